@@ -1,18 +1,18 @@
 # Entry points. Each target installs what is missing, configures and builds through the CMake presets.
 # make fuzz FUZZ_ARGS=--merge also merges what the fuzzers found into the tracked corpus.
 JOBS ?= $(shell nproc)
-DEPS_STAMP := build/.deps-installed
 
 .PHONY: play test tsan bench fuzz format lint deps clean
 
-deps: $(DEPS_STAMP)
-$(DEPS_STAMP): scripts/install-deps.sh
-	scripts/install-deps.sh
-	@mkdir -p build && touch $@
+# Each target installs its own set of Debian packages (scripts/install-deps.sh --list SET names them):
+# playing needs the compiler and the programs' libraries alone, not the benchmarks' and fuzzers' peers.
+deps-%: scripts/install-deps.sh
+	scripts/install-deps.sh $(subst +, ,$*)
+deps: deps-play+test
 
-play: deps
+play: deps-play
 	cmake --preset release >/dev/null
-	cmake --build --preset release --target vantor vantor-classic -j $(JOBS)
+	cmake --build --preset release --target vantor vantor-classic vantor-minigame -j $(JOBS)
 	build/release/game/play/vantor-classic $(ARGS)
 
 # ThreadSanitizer keeps each process with threads a second longer at exit, to catch races in exit handlers:
@@ -22,7 +22,7 @@ TSAN_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 # The sanitizer build and its tests, then the tests of threaded code and short runs of the whole engine and
 # mini-game programs, built and run with ThreadSanitizer.
 # Every header compiled on its own (the header check) shares the sanitizer build's run, filling its cores.
-test: deps
+test: deps-play+test
 	cmake --preset ci >/dev/null
 	cmake --build --preset ci -j $(JOBS) --target all vantor_header_check
 	ctest --preset ci -j $(JOBS)
@@ -32,17 +32,17 @@ test: deps
 
 # The threaded tests alone (save loops, the host layer, streaming, the speaker, the reset button) and the
 # whole programs' runs under ThreadSanitizer.
-tsan: deps
+tsan: deps-play+test
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(TSAN_TEST_JOBS)
 
-bench: deps
+bench: deps-play+bench
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
-fuzz: deps
+fuzz: deps-play+fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/run-fuzzers.sh $(FUZZ_ARGS) build/fuzz

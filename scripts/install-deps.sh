@@ -1,39 +1,70 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing. Fuzzing needs clang's
-# runtimes (libFuzzer and clang's sanitizers: libclang-rt-14-dev, matching Debian's clang) and
-# llvm-symbolizer (llvm) for readable reports. libavcodec decodes movies; Boost's CRC checks the save
-# signature; libpng writes pictures of frames; jemalloc and mimalloc are peers in the allocator benchmarks;
-# libmp3lame encodes and libmpg123 decodes the Layer III decoder's references; glm is the peer of the
-# value-channel interpolation and the board's region pick benchmarks; Abseil's
-# flat hash map is the peer of the entity-name lookups; GSL's Brent minimiser is the peer of the path
-# nearest-point benchmark; Embree's ray casts are the peer of the navigation meshes' vertical casts;
-# Mesa's off-screen software OpenGL (OSMesa) is the peer of the host rasteriser's replayed frames;
-# libsamplerate's linear converter is the peer of the sound engine's resampler; SoundTouch's tempo change
-# the peer of its time stretch;
-# FreeType rasterises the demo disc's font from a DejaVu face. Bullet and ODE are the peers of the
-# contact-point and rigid-body benchmarks; Irrlicht's particle system (null driver) is the peer of the
-# particle update and evaluation benchmark. SDL2 gives live play its window and input;
-# Xvfb, xdotool and libx11-dev serve only the test that plays in a window on a virtual display and reads
-# the window back. espeak-ng speaks the presenter's lines into the demo disc's speech banks at build time.
+# Installs the Debian packages a make target needs, only those that are missing.
+#   scripts/install-deps.sh [SET...]      install the sets named (default: play test)
+#   scripts/install-deps.sh --list SET    print the packages of one set, one a line
+# Sets:
+#   play   building and playing: the compiler, CMake, Ninja, the libraries the programs link (libavcodec
+#          decodes movies, libpng writes pictures, SDL2 gives live play its window and input, Boost's CRC
+#          checks the save signature), and what writes the demo disc (libmp3lame encodes its music,
+#          FreeType rasterises its font from a DejaVu face, espeak-ng speaks the presenter's lines).
+#   test   GoogleTest and GoogleMock; libmpg123 decodes the Layer III decoder's references; Xvfb, xdotool
+#          and libx11-dev serve only the test that plays in a window on a virtual display; llvm's symbolizer
+#          makes the sanitizers' reports readable.
+#   bench  Google Benchmark and the peers the benchmarks compare with: LZ4, jemalloc, mimalloc, glm, Abseil's
+#          flat hash map, GSL, Embree, OSMesa, Bullet, ODE, libsamplerate, Irrlicht, SoundTouch,
+#          OpenSceneGraph's animation and Orocos KDL.
+#   fuzz   clang with its runtimes (libFuzzer and clang's sanitizers: libclang-rt-14-dev, matching Debian's
+#          clang) and llvm-symbolizer.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ lld clang pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev liblz4-dev libpng-dev libboost-dev
-  libavcodec-dev libavutil-dev libmp3lame-dev libmpg123-dev libjemalloc-dev libmimalloc-dev libglm-dev libabsl-dev
-  libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
-  libsdl2-dev libx11-dev xvfb xdotool
+set_play=(
+  cmake ninja-build g++ lld pkg-config
+  zlib1g-dev libpng-dev libboost-dev libavcodec-dev libavutil-dev libsdl2-dev
+  libmp3lame-dev libfreetype-dev fonts-dejavu-core espeak-ng
+)
+set_test=(
+  libgtest-dev libgmock-dev libmpg123-dev llvm
+  libx11-dev xvfb xdotool
+)
+set_bench=(
+  libbenchmark-dev liblz4-dev libjemalloc-dev libmimalloc-dev libglm-dev libabsl-dev libmpg123-dev
   libgsl-dev libembree-dev libosmesa6-dev
   libbullet-dev libode-dev libsamplerate0-dev libirrlicht-dev libsoundtouch-dev
   libopenscenegraph-dev liborocos-kdl-dev
-  espeak-ng
+)
+set_fuzz=(
+  clang libclang-rt-14-dev llvm
 )
 
+packages_of() {
+  case "$1" in
+    play) printf '%s\n' "${set_play[@]}" ;;
+    test) printf '%s\n' "${set_test[@]}" ;;
+    bench) printf '%s\n' "${set_bench[@]}" ;;
+    fuzz) printf '%s\n' "${set_fuzz[@]}" ;;
+    *) echo "install-deps: unknown set '$1' (play, test, bench, fuzz)" >&2; return 2 ;;
+  esac
+}
+
+if [ "${1:-}" = "--list" ]; then
+  [ $# -eq 2 ] || { echo "usage: $0 --list play|test|bench|fuzz" >&2; exit 2; }
+  packages_of "$2"
+  exit 0
+fi
+
+sets=("$@")
+[ ${#sets[@]} -eq 0 ] && sets=(play test)
+for s in "${sets[@]}"; do packages_of "$s" >/dev/null; done
+
+wanted=()
+for s in "${sets[@]}"; do
+  mapfile -t -O "${#wanted[@]}" wanted < <(packages_of "$s")
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+    [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
   fi
 done
 

@@ -238,9 +238,14 @@ void ApplyVolume(const Stream& s, int channel) {
     });
 }
 
-void ApplyAzimuth(const Stream& s) {
+// Each voice's azimuth from its channel state (only `channel`'s voice when not -1): the fold-down default,
+// or the state's direction, spread by the spacing table unless the channel was placed on its own.
+void ApplyAzimuth(const Stream& s, int channel) {
     const int channels = s.format.channels;
-    ForVoices(s, [&s, channels](int k, int voice) {
+    ForVoices(s, [&s, channels, channel](int k, int voice) {
+        if (channel >= 0 && channel != k) {
+            return;
+        }
         const ChannelState& c = s.channels[static_cast<std::size_t>(k)];
         CHANPUB& v = SNDVOICEI_voice(voice);
         if (c.azimuth == SNDSTRM_DEFAULT_AZIMUTH) {
@@ -248,7 +253,9 @@ void ApplyAzimuth(const Stream& s) {
         } else {
             const int base = static_cast<int>(std::lround(c.azimuth * 65536.0f / 360.0f));
             const int spacing =
-                c.explicitAzimuth ? 0 : SNDI_folddownazimuth(channels, k) - SNDI_folddownazimuth(channels, 0);
+                c.explicitAzimuth || channels < 0 || channels > SNDSTRM_MAX_CHANNELS
+                    ? 0
+                    : Snd::gAzimuthSpacingsLut[static_cast<std::size_t>(channels)][static_cast<std::size_t>(k)] * 256;
             v.azimuth = static_cast<std::uint16_t>(base + spacing);
         }
         Snd::Hal::SetPan(voice);
@@ -268,7 +275,7 @@ void StartStream(Stream& s) {
         Snd::Hal::SetVol(voice);
     });
     if (!s.defaultAzimuth) {
-        ApplyAzimuth(s);
+        ApplyAzimuth(s, -1);
     }
     s.state = kPlaying;
 }
@@ -681,6 +688,23 @@ int SNDSTRM_setvol(int stream, int channel, float vol) {
             }
         }
         snd_stream::ApplyVolume(s, channel);
+    });
+}
+
+int SNDSTRM_setazimuth(int stream, int channel, float azimuth) {
+    return snd_stream::WithStream(stream, [channel, azimuth](snd_stream::Stream& s) {
+        if (channel >= SNDSTRM_MAX_CHANNELS) {
+            return;
+        }
+        s.defaultAzimuth = false;
+        for (int k = 0; k < SNDSTRM_MAX_CHANNELS; ++k) {
+            if (channel < 0 || channel == k) {
+                snd_stream::ChannelState& c = s.channels[static_cast<std::size_t>(k)];
+                c.azimuth = azimuth;
+                c.explicitAzimuth = channel >= 0 && azimuth != SNDSTRM_DEFAULT_AZIMUTH;
+            }
+        }
+        snd_stream::ApplyAzimuth(s, channel);
     });
 }
 
