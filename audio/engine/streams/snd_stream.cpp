@@ -563,7 +563,7 @@ int SNDSTRM_queuefile(int stream, int hold, const char* file, int offset) {
     return snd_stream::Queue(stream, hold, STREAM_queuefile(s->streamer, file, offset, static_cast<int>(SNDSTRM_END)));
 }
 
-int SNDSTRM_queuemem(int stream, int hold, const void* memory) {
+int SNDSTRM_queuemem(int stream, int hold, const void* memory, int size) {
     snd_stream::Stream* const s = snd_stream::At(stream);
     if (s == nullptr || s->tap) {
         return SNDERR_BADHANDLE;
@@ -571,7 +571,10 @@ int SNDSTRM_queuemem(int stream, int hold, const void* memory) {
     if (s->free.count == 0) {
         return SNDERR_QUEUEFULL;
     }
-    return snd_stream::Queue(stream, hold, STREAM_queuemem(s->streamer, memory, 0, static_cast<int>(SNDSTRM_END)));
+    // The request ends at the first end chunk, and the walk that finds it stays inside the memory.
+    const int bytes = STREAM_memsize(memory, size, static_cast<int>(SNDSTRM_END));
+    return snd_stream::Queue(
+        stream, hold, bytes > 0 ? STREAM_queuemem(s->streamer, memory, bytes, static_cast<int>(SNDSTRM_END)) : 0);
 }
 
 int SNDSTRM_queuerequestid(int stream, int hold, int requestid) {

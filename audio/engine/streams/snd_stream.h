@@ -52,9 +52,11 @@ struct SNDREQUESTSTATUS {
 int SNDSTRM_create(const SNDPLAYOPTS* opts, int requests, int entries, void* memory, int size);
 int SNDSTRM_createtap(const SNDPLAYOPTS* opts, int requests, int entries, void* memory, int size,
                       STREAMHANDLE streamer);
-// The request handle; -8 for a bad stream, -13 with no request free, -1 when the streamer refuses.
+// The request handle; -8 for a bad stream, -13 with no request free, -1 when the streamer refuses. A
+// memory request is the chunks up to and including the first end chunk within the `size` bytes the
+// memory holds; -1 when there is none.
 int SNDSTRM_queuefile(int stream, int hold, const char* file, int offset);
-int SNDSTRM_queuemem(int stream, int hold, const void* memory);
+int SNDSTRM_queuemem(int stream, int hold, const void* memory, int size);
 int SNDSTRM_queuerequestid(int stream, int hold, int requestid);
 int SNDSTRM_purge(int stream);
 int SNDSTRM_destroy(int stream);

@@ -78,8 +78,8 @@ protected:
 TEST_F(SndStreamTest, RequestsOfOneFormatJoinWithoutAGap) {
     const auto first = StreamOf(Sine(0, 1000, 32000), 32000, 256);
     const auto second = StreamOf(Sine(1000, 1000, 32000), 32000, 300);
-    const int a = SNDSTRM_queuemem(stream, 0, first.data());
-    const int b = SNDSTRM_queuemem(stream, 0, second.data());
+    const int a = SNDSTRM_queuemem(stream, 0, first.data(), static_cast<int>(first.size()));
+    const int b = SNDSTRM_queuemem(stream, 0, second.data(), static_cast<int>(second.size()));
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_EQ(a & 0xFF, stream);
@@ -112,8 +112,8 @@ TEST_F(SndStreamTest, RequestsOfOneFormatJoinWithoutAGap) {
 TEST_F(SndStreamTest, ANewRateWaitsForTheDrain) {
     const auto first = StreamOf(Sine(0, 960, 32000), 32000, 320);
     const auto second = StreamOf(Sine(0, 480, 16000), 16000, 160);
-    const int a = SNDSTRM_queuemem(stream, 0, first.data());
-    const int b = SNDSTRM_queuemem(stream, 0, second.data());
+    const int a = SNDSTRM_queuemem(stream, 0, first.data(), static_cast<int>(first.size()));
+    const int b = SNDSTRM_queuemem(stream, 0, second.data(), static_cast<int>(second.size()));
     ASSERT_GE(a, 0);
     SNDREQUESTSTATUS status;
     int slices = 0;
@@ -137,12 +137,16 @@ TEST_F(SndStreamTest, ANewRateWaitsForTheDrain) {
 // finished requests answer as such.
 TEST_F(SndStreamTest, RequestsAndControlsAnswerForBadInput) {
     const auto file = StreamOf(Sine(0, 100, 32000), 32000, 100);
+    // A memory request ends at an end chunk inside the memory it is given: one byte, or a stream whose end
+    // chunk is cut, is refused without reading past the memory.
+    EXPECT_EQ(SNDSTRM_queuemem(stream, 0, file.data(), 1), SNDERR_REFUSED);
+    EXPECT_EQ(SNDSTRM_queuemem(stream, 0, file.data(), static_cast<int>(file.size()) - 1), SNDERR_REFUSED);
     int handles[kRequests];
     for (int& h : handles) {
-        h = SNDSTRM_queuemem(stream, 0, file.data());
+        h = SNDSTRM_queuemem(stream, 0, file.data(), static_cast<int>(file.size()));
         ASSERT_GE(h, 0);
     }
-    EXPECT_EQ(SNDSTRM_queuemem(stream, 0, file.data()), SNDERR_QUEUEFULL);
+    EXPECT_EQ(SNDSTRM_queuemem(stream, 0, file.data(), static_cast<int>(file.size())), SNDERR_QUEUEFULL);
     SNDSTREAMSTATUS s;
     EXPECT_EQ(SNDSTRM_status(stream, &s), 0);
     EXPECT_EQ(s.outstandingrequests, kRequests);
@@ -184,7 +188,7 @@ TEST_F(SndStreamTest, AStreamIsPlacedByItsAzimuth) {
     const auto stereo = Tools::WriteSoundStream({left, left}, 32000, 256, error);
     ASSERT_EQ(error, "");
     EXPECT_EQ(SNDSTRM_setazimuth(stream, -1, 45.0f), 0);  // before the sound
-    ASSERT_GE(SNDSTRM_queuemem(stream, 0, stereo.data()), 0);
+    ASSERT_GE(SNDSTRM_queuemem(stream, 0, stereo.data(), static_cast<int>(stereo.size())), 0);
     Run(2);
     EXPECT_EQ(PlayingAzimuths(), (std::vector<std::uint16_t>{0x0000, 0x4000}));
     struct Case {
@@ -214,7 +218,7 @@ TEST_F(SndStreamTest, ADataChunkOutsideItselfIsRefused) {
     // The first data chunk follows the header chunk; its channel 0 offset is at 12.
     const std::size_t header = file[4] | (file[5] << 8);
     file[header + 12 + 3] = 0xF0;
-    const int a = SNDSTRM_queuemem(stream, 0, file.data());
+    const int a = SNDSTRM_queuemem(stream, 0, file.data(), static_cast<int>(file.size()));
     ASSERT_GE(a, 0);
     Run(4);
     EXPECT_NE(SNDSTRMI_refusal().find("stream data"), std::string::npos) << SNDSTRMI_refusal();
