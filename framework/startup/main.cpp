@@ -161,7 +161,7 @@ int ReadCommandLine(int argc, char** argv, Vant::ProgramRemotes& remotes) {
         return kBadOption;
     }
     // A disc the game cannot read from would leave it waiting for ever.
-    const char* value = nullptr;
+    value = nullptr;
     (void)CommandLine::FindOption("disc", &value);
     Host::Disc::ChooseRoot(value);
     if (const std::string problem = Host::Disc::RootProblem(); !problem.empty()) {
