@@ -283,12 +283,14 @@ def main():
     parser.add_argument("--max-frames", type=int, default=600000)
     parser.add_argument("--keep", default=None, help="keep every run's folder, not only the failed ones'")
     options = parser.parse_args()
+    options.program = os.path.abspath(options.program)  # each game runs in a folder of its own
     if not os.access(options.program, os.X_OK):
         print(f"{options.program} is not built (cmake --preset release && cmake --build --preset release "
               "--target vantor): nothing to soak")
         return 77
     runs = [(game, seed, draw) for draw in options.draw.split(",") for game in options.games.split(",")
             for seed in seeds_of(options.seeds)]
+    asked = len(runs)
     print("| game | seed | drawn | verdict | goes | frames | seconds | heap MB after go 10 | after go 100 | "
           "high-water MB | least largest free MB | why |", flush=True)
     print("|---|---|---|---|---|---|---|---|---|---|---|---|", flush=True)
@@ -314,8 +316,9 @@ def main():
     for t in threads:
         t.join()
     failed = [r for r in results if not r.passed]
-    print(f"\n{len(results) - len(failed)} of {len(results)} games passed", flush=True)
-    return 1 if failed else 0
+    print(f"\n{len(results) - len(failed)} of {asked} games passed", flush=True)
+    # A game that never reported (its worker failed) is a failure too.
+    return 1 if failed or len(results) != asked else 0
 
 
 if __name__ == "__main__":

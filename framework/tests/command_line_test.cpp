@@ -58,7 +58,7 @@ TEST(CommandLine, QuotesKeepSpacesAndUnquotedValuesEndAtTheSpace) {
     // A quote the argument opens and does not close stays in it, and the options after it are still read.
     const std::vector<std::pair<std::string, std::string>> unclosed = {
         {"-theme='open to the end", "'open to the end"}, {"-theme='x", "'x"},
-        {"-theme=\"it's", "\"it's"},                   {"-theme='a'b'", "'a'b'"},
+        {"-theme=\"x y", "\"x y"},                   {"-theme='a'b'", "'a'b'"},
         {"-theme='", "'"},
     };
     for (const auto& [word, kept] : unclosed) {
