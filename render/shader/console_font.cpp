@@ -2,35 +2,42 @@
 
 #include "platform/os/os_glyphs.h"
 
-#include <vector>
+#include <array>
 
 namespace {
 
 constexpr std::uint32_t kCellW = 7, kCellH = 11, kPage = 128, kColumns = kPage / kCellW;
 constexpr std::uint32_t kRecords = 95 + 96, kRecordBytes = 12, kCharTable = 32;
-constexpr std::uint32_t kShape = (kCharTable + kRecords * kRecordBytes + 15) / 16 * 16;
+// The texture code reads texels and palette entries in place on 32-byte boundaries: each descriptor
+// (16 bytes) sits 16 bytes before one, in a block that starts on one.
+constexpr std::uint32_t kAlign = 32, kDescriptor = 16;
+constexpr std::uint32_t AlignedDescriptor(std::uint32_t end) {
+    return (end + kDescriptor + kAlign - 1) / kAlign * kAlign - kDescriptor;
+}
+constexpr std::uint32_t kShape = AlignedDescriptor(kCharTable + kRecords * kRecordBytes);
 constexpr std::uint32_t kTexels = kPage * kPage / 2;
-constexpr std::uint32_t kPaletteDescriptor = kShape + 16 + kTexels;
+constexpr std::uint32_t kPaletteDescriptor = AlignedDescriptor(kShape + kDescriptor + kTexels);
+constexpr std::uint32_t kSize = kPaletteDescriptor + kDescriptor + 32;
+using FontBlock = std::array<std::uint8_t, kSize>;
 static_assert((kRecords + kColumns - 1) / kColumns * kCellH <= kPage, "every cell fits the page");
 
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+void Put16(FontBlock& out, std::size_t at, std::uint32_t v) {
     out[at] = static_cast<std::uint8_t>(v >> 8);
     out[at + 1] = static_cast<std::uint8_t>(v);
 }
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+void Put32(FontBlock& out, std::size_t at, std::uint32_t v) {
     Put16(out, at, v >> 16);
     Put16(out, at + 2, v & 0xFFFFu);
 }
 
 // Ink is index 15 (opaque white), the rest index 0 (transparent).
-void Plot(std::vector<std::uint8_t>& out, std::uint32_t x, std::uint32_t y) {
+void Plot(FontBlock& out, std::uint32_t x, std::uint32_t y) {
     const std::size_t tile = (y / 8) * (kPage / 8) + x / 8;
     std::uint8_t& byte = out[kShape + 16 + tile * 32 + (y % 8) * 4 + (x % 8) / 2];
     byte = static_cast<std::uint8_t>(byte | (x % 2 == 0 ? 0xF0 : 0x0F));
 }
 
-std::vector<std::uint8_t> Build() {
-    std::vector<std::uint8_t> out(kPaletteDescriptor + 16 + 32, 0);
+void Build(FontBlock& out) {
     out[0] = 'F', out[1] = 'n', out[2] = 't', out[3] = 'G';
     Put32(out, 4, static_cast<std::uint32_t>(out.size()));
     Put16(out, 8, 1);
@@ -72,12 +79,16 @@ std::vector<std::uint8_t> Build() {
     for (std::uint32_t e = 0; e < 16; ++e) {
         Put16(out, kPaletteDescriptor + 16 + 2 * e, e < 8 ? 0x00FF : 0xFFFF);
     }
-    return out;
 }
+
+struct alignas(kAlign) AlignedFont {
+    FontBlock bytes{};
+    AlignedFont() { Build(bytes); }
+};
 
 }  // namespace
 
 std::span<const std::uint8_t> ConsoleFontData() {
-    static const std::vector<std::uint8_t> data = Build();
-    return data;
+    static const AlignedFont font;
+    return font.bytes;
 }

@@ -123,6 +123,9 @@ TEST_F(BitmapFontTest, TheBuiltInFont) {
     EXPECT_EQ(font.FindCharacter(255)->code.Get(), 255);
     EXPECT_EQ(font.PaletteEntries()[0], 0x00);   // entry 0 transparent white
     EXPECT_EQ(font.PaletteEntries()[16], 0xFF);  // entry 8 opaque white
+    // The texture code reads both in place and wants them on 32-byte boundaries.
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(font.PageTexels()) % 32, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(font.PaletteEntries()) % 32, 0u);
 
     EXPECT_FALSE(font.Load(ConsoleFontData()));  // already loaded
     EXPECT_NE(report.Text().find("FONT::Load() WARNING - failed to load resource!"), std::string::npos);
