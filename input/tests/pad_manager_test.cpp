@@ -213,4 +213,17 @@ TEST_F(PadManagerTest, OneConnectListenerHearsOfRemotesAlreadyThereAndLaterEvent
     EXPECT_EQ(PlatformPadManager::GetPadInfoRecord(1).attach, 1);
 }
 
+// A whole game disconnects the unmapped remotes at every go: the log keeps only the newest.
+TEST(RemoteLogTest, KeepsTheNewestEntriesOnly) {
+    Host::Wpad::ClearLogs();
+    for (std::size_t i = 0; i < Host::Wpad::kLogLimit + 3; ++i) {
+        WPADDisconnect(static_cast<std::int32_t>(i % 4));
+    }
+    const std::vector<std::int32_t> log = Host::Wpad::DisconnectLog();
+    EXPECT_EQ(log.size(), Host::Wpad::kLogLimit);
+    EXPECT_EQ(log.back(), static_cast<std::int32_t>((Host::Wpad::kLogLimit + 2) % 4));
+    Host::Wpad::ClearLogs();
+    EXPECT_TRUE(Host::Wpad::DisconnectLog().empty());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/os/host_log.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_report.h"
 
@@ -28,7 +29,7 @@ struct DiscState {
     int failReads = 0;
     int failSkip = 0;
     int alignmentViolations = 0;
-    std::vector<Host::Disc::Read> reads;
+    Host::HostLog<Host::Disc::Read, Host::Disc::kReadLogLimit> reads;
 };
 
 DiscState& State() {
@@ -247,7 +248,7 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, std::int32_t length,
     bool fail = false;
     {
         std::lock_guard guard(state.lock);
-        state.reads.push_back(Host::Disc::Read{fileInfo->entrynum, offset, length, where % kDVDAlignment});
+        state.reads.Add(Host::Disc::Read{fileInfo->entrynum, offset, length, where % kDVDAlignment});
         if (state.failSkip > 0) {
             --state.failSkip;
         } else if (state.failReads > 0) {
@@ -407,13 +408,13 @@ void Disc::FailNextReads(int count, int skip) {
 std::vector<Disc::Read> Disc::Reads() {
     DiscState& state = State();
     std::lock_guard guard(state.lock);
-    return state.reads;
+    return state.reads.Entries();
 }
 
 void Disc::ClearReads() {
     DiscState& state = State();
     std::lock_guard guard(state.lock);
-    state.reads.clear();
+    state.reads.Clear();
 }
 
 int Disc::AlignmentViolations() {
@@ -429,7 +430,7 @@ void Disc::ResetDrive() {
     state.failReads = 0;
     state.failSkip = 0;
     state.alignmentViolations = 0;
-    state.reads.clear();
+    state.reads.Clear();
 }
 
 }  // namespace Host

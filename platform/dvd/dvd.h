@@ -1,7 +1,8 @@
 // Disc stand-in: the disc is a directory on the host (the disc root). Files are opened by entry number
 // and read in 32-byte aligned pieces, as the drive takes them; tests can set the drive status, make
-// reads fail and see every read the drive was given.
+// reads fail and see the newest reads the drive was given.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,7 +109,9 @@ public:
         std::int32_t length;
         std::uintptr_t addressModulo;  // the destination address modulo 32
     };
-    // Every read the drive was given since the last ClearReads (refused ones are not listed).
+    // The newest reads the drive was given since the last ClearReads, at most kReadLogLimit (refused
+    // ones are not listed): a whole game gives it tens of thousands.
+    static constexpr std::size_t kReadLogLimit = 1024;
     [[nodiscard]] static std::vector<Read> Reads();
     static void ClearReads();
     [[nodiscard]] static int AlignmentViolations();

@@ -157,3 +157,29 @@ TEST_F(DiscTest, NoDiscMeansNothingIsFound) {
 }
 
 }  // namespace
+
+// A whole game gives the drive tens of thousands of reads: the log keeps only the newest.
+TEST(DiscReadLogTest, KeepsTheNewestReadsOnly) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("vantor-disc-log-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "disc.id") << "VNTPZZ";
+    std::ofstream(root / "d.bin") << std::string(64, 'd');
+    Host::Disc::SetRoot(root.string());
+    Host::Disc::ResetDrive();
+    DVDFileInfo info{};
+    ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("d.bin"), &info));
+    alignas(32) std::uint8_t buffer[64];
+    const std::size_t reads = Host::Disc::kReadLogLimit + 5;
+    for (std::size_t i = 0; i < reads; ++i) {
+        ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer, i + 1 == reads ? 64 : 32, 0, nullptr, 2));
+    }
+    const std::vector<Host::Disc::Read> log = Host::Disc::Reads();
+    EXPECT_EQ(log.size(), Host::Disc::kReadLogLimit);
+    EXPECT_EQ(log.back().length, 64);  // the newest stays
+    Host::Disc::ClearReads();
+    EXPECT_TRUE(Host::Disc::Reads().empty());
+    EXPECT_TRUE(DVDClose(&info));
+    Host::Disc::SetRoot("");
+    std::filesystem::remove_all(root);
+}

@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "platform/ax/wav_file.h"
+#include "platform/os/host_allocator.h"
+#include "platform/os/host_log.h"
 #include "platform/os/os_interrupt_lock.h"
 #include "platform/os/os_report.h"
 #include "platform/wpad/kpad.h"
@@ -34,7 +36,7 @@ struct Remote {
     std::deque<Host::Wpad::Sample> queued;
     KPADUnifiedWpadStatus lastRaw[16] = {};
     std::uint32_t lastCount = 0;
-    std::vector<std::int16_t> speakerOutput;
+    Host::HostVector<std::int16_t> speakerOutput;  // the whole play, for -sound's WAV: kept off the game heap
     std::uint32_t packets = 0;
 };
 
@@ -48,8 +50,8 @@ struct State {
     std::mutex lock;  // the remotes; never held while a callback runs
     Remote remotes[WPAD_MAX_CONTROLLERS];
     std::deque<Completion> completions;
-    std::vector<Host::Wpad::Command> motorLog, speakerLog, dpdLog, formatLog;
-    std::vector<std::int32_t> disconnectLog;
+    Host::HostLog<Host::Wpad::Command, Host::Wpad::kLogLimit> motorLog, speakerLog, dpdLog, formatLog;
+    Host::HostLog<std::int32_t, Host::Wpad::kLogLimit> disconnectLog;
 };
 
 // Never destroyed: static objects of the game still call in while statics go.
@@ -165,7 +167,7 @@ std::int32_t WPADControlDpd(std::int32_t chan, std::uint32_t mode, WPADCallback 
     }
     std::lock_guard guard(S().lock);
     wpad::Remote& r = S().remotes[chan];
-    S().dpdLog.push_back({chan, mode});
+    S().dpdLog.Add({chan, mode});
     if (r.connected) {
         r.dpdMode = mode;
     }
@@ -180,7 +182,7 @@ std::int32_t WPADSetDataFormat(std::int32_t chan, std::uint32_t format) {
         return WPAD_ERR_NO_CONTROLLER;
     }
     std::lock_guard guard(S().lock);
-    S().formatLog.push_back({chan, format});
+    S().formatLog.Add({chan, format});
     S().remotes[chan].dataFormat = format;
     return wpad::NaturalResult(S().remotes[chan]);
 }
@@ -213,7 +215,7 @@ void WPADControlMotor(std::int32_t chan, std::uint32_t command) {
         return;
     }
     std::lock_guard guard(S().lock);
-    S().motorLog.push_back({chan, command});
+    S().motorLog.Add({chan, command});
     S().remotes[chan].motor = command == WPAD_MOTOR_RUMBLE;
 }
 
@@ -223,7 +225,7 @@ std::int32_t WPADControlSpeaker(std::int32_t chan, std::uint32_t command, WPADCa
     }
     std::lock_guard guard(S().lock);
     wpad::Remote& r = S().remotes[chan];
-    S().speakerLog.push_back({chan, command});
+    S().speakerLog.Add({chan, command});
     if (r.connected) {
         switch (command) {
             case WPAD_SPEAKER_OFF:
@@ -279,7 +281,7 @@ void WPADDisconnect(std::int32_t chan) {
     }
     {
         std::lock_guard guard(S().lock);
-        S().disconnectLog.push_back(chan);
+        S().disconnectLog.Add(chan);
     }
     Host::Wpad::Disconnect(chan);
 }
@@ -504,36 +506,36 @@ void SetBattery(std::int32_t chan, std::uint8_t level) {
 
 std::vector<Command> MotorLog() {
     std::lock_guard guard(S().lock);
-    return S().motorLog;
+    return S().motorLog.Entries();
 }
 
 std::vector<Command> SpeakerLog() {
     std::lock_guard guard(S().lock);
-    return S().speakerLog;
+    return S().speakerLog.Entries();
 }
 
 std::vector<Command> DpdLog() {
     std::lock_guard guard(S().lock);
-    return S().dpdLog;
+    return S().dpdLog.Entries();
 }
 
 std::vector<Command> DataFormatLog() {
     std::lock_guard guard(S().lock);
-    return S().formatLog;
+    return S().formatLog.Entries();
 }
 
 std::vector<std::int32_t> DisconnectLog() {
     std::lock_guard guard(S().lock);
-    return S().disconnectLog;
+    return S().disconnectLog.Entries();
 }
 
 void ClearLogs() {
     std::lock_guard guard(S().lock);
-    S().motorLog.clear();
-    S().speakerLog.clear();
-    S().dpdLog.clear();
-    S().formatLog.clear();
-    S().disconnectLog.clear();
+    S().motorLog.Clear();
+    S().speakerLog.Clear();
+    S().dpdLog.Clear();
+    S().formatLog.Clear();
+    S().disconnectLog.Clear();
 }
 
 bool IsMotorRunning(std::int32_t chan) {
@@ -549,7 +551,8 @@ std::vector<std::int16_t> SpeakerOutput(std::int32_t chan) {
         return {};
     }
     std::lock_guard guard(S().lock);
-    return S().remotes[chan].speakerOutput;
+    const Host::HostVector<std::int16_t>& output = S().remotes[chan].speakerOutput;
+    return {output.begin(), output.end()};
 }
 
 std::uint32_t SpeakerPacketCount(std::int32_t chan) {

@@ -3,6 +3,7 @@
 // sensor and the speakers. The speaker of each remote decodes what it is sent, and can be written out
 // as a WAV file to be heard and measured.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,8 @@ void SetLinkBusy(std::int32_t chan, bool busy);
 // The battery level (0 to 4) the remote's information reports; 4 until set.
 void SetBattery(std::int32_t chan, std::uint8_t level);
 
+// The logs keep their newest kLogLimit entries: a whole game sends thousands.
+inline constexpr std::size_t kLogLimit = 1024;
 [[nodiscard]] std::vector<Command> MotorLog();
 [[nodiscard]] std::vector<Command> SpeakerLog();
 [[nodiscard]] std::vector<Command> DpdLog();
