@@ -128,8 +128,10 @@ else
     fi
 fi
 if [ "$short" -eq 1 ] && [ -z "$files" ]; then
-    # Each damage once, on the streams the issue of a stalled board named, and on the game's database.
+    # Each damage once, on the streams the issue of a stalled board named, and on the game's database; and a
+    # board sound's stream file deleted, which the game plays on without, naming it.
     plan="Game.rpk:flip Game.rpk:delete Chapters/Standard/ENV_Tellus.rpk:cut Chapters/Standard/THEME_Tellus.rpk:zero"
+    plan="$plan Chapters/Standard/board_tellus.sdt:delete"
 else
     plan=""
     for file in $list; do

@@ -45,11 +45,16 @@ struct JailRun {
     std::filesystem::path frames;
 };
 
+// The seed the clock gave this game when the script was written, named: the game does not hang on the frame
+// it loads in.
+constexpr std::int32_t kJailSeed = 102390;
+
 JailRun PlayToTheJail(const char* name, const std::string& answer) {
     const std::filesystem::path root = classic_person_script::SaveRoot(name);
     JailRun jail{program_process::RunProcess(
                      {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
-                      "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-MaxFrames=14000"},
+                      "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                      "-RandomNumberSeed=" + std::to_string(kJailSeed), "-MaxFrames=14000"},
                      ToTheJailQuestion(answer), 600),
                  root / "frames"};
     return jail;

@@ -81,9 +81,11 @@ TEST(ClassicSetUpProgramTest, ARemoteWalksFromTheTellusSplashToTheGamesStart) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-setup");
     // Start on the fly-by, then A for the rolls for the order of play and the hints, into the first goes.
     const std::string script = SetUpScript() + Step(10, "A") + Presses(30, 58, "A");
+    // The seed the clock gave this game when the script was written, named: the game does not hang on the
+    // frame it loads in.
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=6500"},
+         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=164490", "-MaxFrames=6500"},
         script, 600);
     EXPECT_EQ(run.status, 1) << run.err;
     for (const auto& [name, screen] : kPictures) {

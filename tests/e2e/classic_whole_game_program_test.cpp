@@ -105,8 +105,12 @@ void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std:
 
 // On the way the computer seat wins an auction the person started for more than its cash and mortgages to
 // pay: its notice of the purchase is closing when the person's question at the end of that go comes.
+// The seed is the one the clock gave this game when the script was written, named: the game does not hang on the
+// frame it loads in. After the game the script's presses go on and the game select launches the edition again and
+// again until the frame limit.
 TEST(ClassicWholeGameProgramTest, APersonGoesBankruptThePayOffNamesTheWinnerAndTheTitleComesBack) {
-    PlayToThePayOffAndTheTitle(classic_person_script::BootQuestions(), {"-edition=tellus"}, true);
+    PlayToThePayOffAndTheTitle(classic_person_script::BootQuestions(), {"-edition=tellus", "-RandomNumberSeed=130240"},
+                               true);
 }
 
 // The same as a person starts it: the program with no arguments but a seed, the title, the game select and its

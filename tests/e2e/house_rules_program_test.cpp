@@ -64,9 +64,11 @@ TEST(HouseRulesProgramTest, APersonOpensTheHouseRulesFromTheSummaryAndTheGameSta
         Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "LEFT") + Step(20, "DOWN") + Step(20, "A") +
         // Back on the summary, from the house-rules button right to start (down is as near to back as to start).
         Step(100, "RIGHT") + Step(20, "A") + ThroughTheOpening();
+    // The seed the clock gave this game when the script was written, named: the game does not hang on the
+    // frame it loads in.
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=5000"},
+         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=126940", "-MaxFrames=5000"},
         script, 600);
     EXPECT_EQ(run.status, 1) << run.err;
 

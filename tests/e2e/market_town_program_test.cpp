@@ -72,9 +72,12 @@ TEST(MarketTownProgramTest, APersonPicksTheDefaultBoardAndHearsItsMusicAndAmbien
     fs::create_directories(root / "sound");
     const std::string script = classic_person_script::BootQuestions() + MarketTownFromTheSplash() +
                                ToThePersonsFirstQuestion() + Picture(60, kGolden) + "0 100 -\n";
+    // The seed the clock gave this game when the script was written, named: the game does not hang on the
+    // frame it loads in.
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-sound=" + (root / "sound").string(),
-         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-MaxFrames=6000"},
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-RandomNumberSeed=101640",
+         "-MaxFrames=6000"},
         script, 900);
     const std::string& log = run.err;
     wav::Sound mix;

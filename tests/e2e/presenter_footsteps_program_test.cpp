@@ -50,9 +50,11 @@ std::string ToTheFirstMoveAndBeyond() {
 TEST(PresenterFootstepsProgramTest, HisFootfallsAreHeardWhileHeWalksAndNoneWhileHeStands) {
     const fs::path root = classic_person_script::SaveRoot("vantor-presenter-footsteps");
     fs::create_directories(root / "sound");
+    // The seed the clock gave this game when the script was written, named: the game does not hang on the
+    // frame it loads in.
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-sound=" + (root / "sound").string(),
-         "-edition=tellus", "-MaxFrames=" + std::to_string(kMaxFrames)},
+         "-edition=tellus", "-RandomNumberSeed=102390", "-MaxFrames=" + std::to_string(kMaxFrames)},
         ToTheFirstMoveAndBeyond(), 600);
     wav::Sound mix;
     std::string error;

@@ -1,6 +1,10 @@
 #include "audio/runtime/brisel/stream_player.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 
 #include "assets/file/file_operations.h"
 #include "audio/engine/core/snd_system.h"
@@ -12,6 +16,7 @@
 #include "audio/runtime/brisel/snd_callback.h"
 #include "audio/runtime/brisel/sound_bank.h"
 #include "audio/runtime/brisel/user_data_notifier.h"
+#include "platform/os/os_report.h"
 
 namespace audio::BriselRT {
 
@@ -80,8 +85,36 @@ void Stream::Clear() {
     mPlayingRequest = -1;
 }
 
+namespace {
+
+// A stream file the disc has lost or cut short is named once on standard error, whatever the audio trace says:
+// its sound goes unplayed, and the game plays on without it.
+void NameUnreadableStream(const char* file, const std::int32_t code) {
+    constexpr std::size_t kRemembered = 8;
+    constexpr std::size_t kNameBytes = 96;
+    static std::array<std::array<char, kNameBytes>, kRemembered> named{};
+    static std::size_t next = 0;
+    static std::mutex lock;
+    const char* const name = file != nullptr ? file : "";
+    const std::lock_guard guard(lock);
+    for (const std::array<char, kNameBytes>& seen : named) {
+        if (std::strncmp(seen.data(), name, kNameBytes - 1) == 0 && seen[0] != '\0') {
+            return;
+        }
+    }
+    std::snprintf(named[next].data(), kNameBytes, "%s", name);
+    next = (next + 1) % kRemembered;
+    OSReport("audio: the stream file %s cannot be played (%s); its sounds are left out\n", name,
+             code == kStreamErrorNoFile ? "it cannot be opened" : "its data is missing or cut short");
+}
+
+}  // namespace
+
 void Stream::FlagError(const std::int32_t code) {
     mLastErrorCode = code;
+    if (code == kStreamErrorNoFile || code == kStreamErrorNoHeader) {
+        NameUnreadableStream(mpBank != nullptr ? mpBank->GetName() : nullptr, code);
+    }
     AudioAssert(kStreamPlayerFile, 0, "%s", StreamErrorMessage(code));
 }
 
