@@ -7,7 +7,8 @@ standard error for it. The game passes once the pay-off names its winner and the
 presses launch the game select's edition again); the window is then closed as a person closes it and the
 program's count of refreshes it missed is printed. A whole game takes as long as it does at a table.
 
-usage: bench/live/whole_game.py [--game classic1] [--seed 1] [--program build/release/vantor] [--hours 3]
+usage: bench/live/whole_game.py [--game classic1] [--seed 1] [--least-cash] [--program build/release/vantor]
+                                [--hours 3]
 """
 import argparse
 import os
@@ -43,9 +44,11 @@ class Log:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", default=os.path.join(ROOT, "build/release/vantor"))
-    parser.add_argument("--game", default="classic1", choices=sorted(soak.GAMES))
+    parser.add_argument("--game", default="classic1", choices=[g for g in soak.GAMES if g.startswith("classic")])
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--hours", type=float, default=3.0, help="give up after this long")
+    parser.add_argument("--least-cash", action="store_true",
+                        help="a shorter game: the person and one computer seat, the least starting cash, no wage")
     options = parser.parse_args()
     work = tempfile.mkdtemp(prefix="live-game-")
     closer = os.path.join(work, "window_close")
@@ -104,8 +107,9 @@ def main():
     # The window's frames come as fast as the machine draws them, so the launched run is waited for by its
     # trace before the rest of the script plays.
     script = (soak.boot_to_the_launch() + "0 6000 until launched into the Tellus edition\n" +
-              soak.launch_to_the_splash() + soak.classic_set_up(soak.GAMES[options.game]["people"]) +
-              soak.answers(4000))
+              soak.launch_to_the_splash() +
+              (soak.least_cash_set_up() if options.least_cash else
+               soak.classic_set_up(soak.GAMES[options.game]["people"])) + soak.answers(4000))
     lines = [line.split() for line in script.splitlines()]
     for words in lines:
         if words[0] != "0" or game.poll() is not None or time.monotonic() > deadline:
