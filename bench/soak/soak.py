@@ -150,8 +150,9 @@ def quick_turns(count):
             dice + squares) * count
 
 
-# Quick play leaves a trace line at each pick of a die, each counter dealt and each mini-game's places.
-QUICK_PROGRESS = "picked die|collected|MiniGame: |Dice pick order|The pay-off shows"
+# Quick play leaves a trace line at each pick of a die, each counter dealt, each mini-game's places and each
+# square that changes hands.
+QUICK_PROGRESS = "picked die|collected|MiniGame: |Dice pick order|Transfer Confirmed|stole|The pay-off shows"
 
 MINI_GAMES = ("GoToJail", "TrainRide", "GoToHospital", "BankDividend", "GetOutOfJail", "ElectedChairperson",
               "AdvanceToGo", "NearestRailroad", "SchoolTax", "DoctorsFee", "SaleOfStock", "ChristmasFund")
