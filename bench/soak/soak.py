@@ -140,11 +140,14 @@ def square_on_screen(place):
 def quick_turns(count):
     """The person answers what comes up with the d-pad and A, then tries each place along the row where the
     dice are offered, so that when it is to pick, the first die on offer is taken, then each square of the
-    board once, so that when it is asked for squares, the lit ones are picked (the next answer confirms
-    them)."""
+    board once, so that when it is asked for squares, the lit ones are picked and confirmed."""
     dice = "".join(point_at(x, "-0.11") for x in ("-0.6", "-0.45", "-0.3", "-0.15", "0", "0.15", "0.3", "0.45",
                                                   "0.6"))
-    squares = "".join(point_at(f"{x:.3f}", f"{y:.3f}", 20) for x, y in map(square_on_screen, OWNABLE_SQUARES))
+    # A press on a square of the person's own outside a pick shows its title deed over the board, which takes
+    # the next picks until it is put away: the pointer off the board, down and A put it away after each.
+    put_away = "0 10 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A")
+    squares = "".join(point_at(f"{x:.3f}", f"{y:.3f}", 20) + put_away
+                      for x, y in map(square_on_screen, OWNABLE_SQUARES))
     # The pointer is first taken off the board, as a title deed shown over it is put away only then.
     return (until(300, "playerprompt|Hint") + "0 20 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A") +
             dice + squares) * count
@@ -243,7 +246,7 @@ def game_script(game):
         # Remote 1 waits for the seats to be set, then for the next step of the game within the limit.
         watch = until(20000, "Set player 4", 1) + until(GO_LIMIT_FRAMES, QUICK_PROGRESS, 1) * 1000
         return boot_to_the_richest_launch() + launch_to_the_splash() + quick_set_up(spec["mode"]) + \
-            quick_turns(200) + watch
+            quick_turns(150) + watch
     return mini_game_script(spec["index"])
 
 
