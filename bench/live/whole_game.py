@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """A whole Classic game of `vantor -live` on a virtual X display, played by keys as a person plays it.
 
-Plays remote 0's part of a soak script (bench/soak/soak.py) with xdotool: a rest waits its frames of the
-game's 50 ms step in wall time, a press is the key of its button, and a wait for a text watches the program's
-standard error for it. The game passes once the pay-off names its winner and the title comes back (the next
+Plays remote 0's part of a soak script (bench/soak/soak.py) with xdotool: a rest waits its frames, counted
+by the program's heap reports (-heapreport every few frames), a press is the key of its button, and a wait for
+a text watches the program's standard error for it. The game passes once the pay-off names its winner and the title comes back (the next
 presses launch the game select's edition again); the window is then closed as a person closes it and the
 program's count of refreshes it missed is printed. A whole game takes as long as it does at a table.
 
-usage: bench/live/whole_game.py [--game classic1] [--seed 1] [--program build/release/vantor] [--hours 3]
+usage: bench/live/whole_game.py [--game classic1] [--seed 1] [--least-cash] [--program build/release/vantor]
+                                [--hours 3]
 """
 import argparse
 import os
@@ -22,7 +23,7 @@ sys.path.insert(0, os.path.join(ROOT, "bench", "soak"))
 import soak  # noqa: E402
 
 KEYS = {"A": "a", "B": "b", "UP": "Up", "DOWN": "Down", "LEFT": "Left", "RIGHT": "Right", "PLUS": "plus"}
-STEP_SECONDS = 0.05
+FRAME_CLOCK = 5  # frames between the program's heap reports, the script's clock
 
 
 class Log:
@@ -39,13 +40,19 @@ class Log:
         self.text += new
         return new
 
+    def frames(self):
+        """The frames the program has played, by its heap reports (one each FRAME_CLOCK frames)."""
+        return self.text.count("game heap: ") * FRAME_CLOCK
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", default=os.path.join(ROOT, "build/release/vantor"))
-    parser.add_argument("--game", default="classic1", choices=sorted(soak.GAMES))
+    parser.add_argument("--game", default="classic1", choices=[g for g in soak.GAMES if g.startswith("classic")])
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--hours", type=float, default=3.0, help="give up after this long")
+    parser.add_argument("--least-cash", action="store_true",
+                        help="a shorter game: the person and one computer seat, the least starting cash, no wage")
     options = parser.parse_args()
     work = tempfile.mkdtemp(prefix="live-game-")
     closer = os.path.join(work, "window_close")
@@ -70,6 +77,7 @@ def main():
     err_path = os.path.join(work, "stderr.log")
     with open(err_path, "w") as err:
         game = subprocess.Popen([options.program, "-live", f"-RandomNumberSeed={options.seed}",
+                                 f"-heapreport={FRAME_CLOCK}",
                                  f"-saveroot={work}/save"], cwd=work, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=err)
     log = Log(err_path)
@@ -90,10 +98,13 @@ def main():
         return ""
 
     def press(key):
+        """A key typed through the X test extension into the focused window, as a keyboard types it: the
+        program takes no key sent to its window by another client. The launch opens a new window."""
         nonlocal window
-        if xdotool("key", "--window", window, key).returncode != 0:
+        if xdotool("getwindowname", window).returncode != 0:
             window = find_window()
-            xdotool("key", "--window", window, key)
+        xdotool("windowfocus", window)  # again each time: a window just shown may not take it yet
+        xdotool("key", key)
 
     window = find_window()
     if not window:
@@ -101,28 +112,28 @@ def main():
         return 1
     ended = titled = False
     goes = 0
-    # The window's frames come as fast as the machine draws them, so the launched run is waited for by its
-    # trace before the rest of the script plays.
-    script = (soak.boot_to_the_launch() + "0 6000 until launched into the Tellus edition\n" +
-              soak.launch_to_the_splash() + soak.classic_set_up(soak.GAMES[options.game]["people"]) +
-              soak.answers(4000))
+    # The launched run is waited for by its start before the rest of the script plays (its splash is named
+    # only once its autosave warning is answered).
+    script = (soak.boot_to_the_launch() + "0 6000 until running; Ctrl-C powers off\n" +
+              soak.launch_to_the_splash() +
+              (soak.least_cash_set_up() if options.least_cash else
+               soak.classic_set_up(soak.GAMES[options.game]["people"])) + soak.answers(4000))
     lines = [line.split() for line in script.splitlines()]
     for words in lines:
         if words[0] != "0" or game.poll() is not None or time.monotonic() > deadline:
             continue
         frames = int(words[1])
-        if words[2] == "until":
-            texts = " ".join(words[3:]).split("|")
-            limit = time.monotonic() + frames * STEP_SECONDS
-            seen = len(log.text)
-            while time.monotonic() < limit and not any(t in log.text[seen:] for t in texts):
-                time.sleep(0.05)
-                log.read()
-        elif words[2] == "-":
-            time.sleep(frames * STEP_SECONDS)
-        else:
+        texts = " ".join(words[3:]).split("|") if words[2] == "until" else []
+        if words[2] not in ("until", "-"):
             press(KEYS[words[2]])
-            time.sleep(frames * STEP_SECONDS)
+        # Rests are the game's frames, not wall time: on a busy machine the window draws fewer than the
+        # television's rate, and the game's clock goes with its frames.
+        limit = log.frames() + frames
+        seen = len(log.text)
+        while (log.frames() < limit and not any(t in log.text[seen:] for t in texts) and game.poll() is None and
+               time.monotonic() < deadline):
+            time.sleep(0.02)
+            log.read()
         log.read()
         goes = log.text.count(" starts a go with ")
         ended = ended or "The pay-off ends the game" in log.text

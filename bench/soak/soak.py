@@ -17,6 +17,7 @@ usage:
 import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -47,10 +48,20 @@ def until(frames, texts, remote=0):
     return f"{remote} {frames} until {texts}\n"
 
 
+def boot_to_the_title():
+    """The boot's autosave warning and new save's question."""
+    return step(300, "DOWN") + step(10, "A") + step(200, "DOWN") + step(10, "A")
+
+
 def boot_to_the_launch():
-    """The boot's autosave warning and new save's question, the title and the game select's first edition
-    (Tellus), whose launch starts the program again."""
-    return step(300, "DOWN") + step(10, "A") + step(200, "DOWN") + step(10, "A") + step(300, "A") + step(200, "A")
+    """The boot, the title and the game select's first edition (Tellus), whose launch starts the program
+    again."""
+    return boot_to_the_title() + step(300, "A") + step(200, "A")
+
+
+def boot_to_the_richest_launch():
+    """The boot, the title and the game select's second button (the richest game), launched the same way."""
+    return boot_to_the_title() + step(300, "A") + step(200, "DOWN") + step(10, "A")
 
 
 def launch_to_the_splash():
@@ -69,8 +80,140 @@ def classic_set_up(people):
     return script + step(189, "A") + step(600, "A") + step(200, "A")
 
 
+def least_cash_set_up():
+    """From the splash, a shorter game for the window: the person and one computer seat (the third seat's
+    type stepped to "Empty Seat"), and in the house rules the least starting cash and no wage; the summary's
+    start, the intro and the board's fly-by."""
+    script = step(300, "A") + step(100, "A") + step(100, "B") + step(100, "LEFT") + step(20, "A")
+    script += step(100, "A") * 4  # one remote, one person, the person's seat, the computer's
+    script += step(100, "UP") + step(20, "UP") + step(20, "A") + step(20, "A") + step(20, "A")  # an empty seat
+    script += step(50, "DOWN") + step(20, "DOWN") + step(20, "RIGHT") + step(20, "A")  # the summary
+    script += step(189, "UP") + step(20, "A")  # the house rules, their OK lit
+    script += step(100, "UP") + step(20, "UP") + step(20, "UP") + step(20, "A") + step(20, "A")  # the cash
+    script += step(20, "DOWN") + step(20, "A") + step(20, "A")  # the wage
+    script += step(20, "DOWN") + step(20, "DOWN") + step(20, "A")  # OK
+    return script + step(100, "RIGHT") + step(20, "A") + step(600, "A") + step(200, "A")
+
+
 def answers(count):
     return (until(300, PROMPTS) + step(15, "B") + step(15, "RIGHT") + step(10, "A")) * count
+
+
+QUICK_MODES = ("A few rounds", "Some more rounds", "The whole market season")
+
+
+def quick_set_up(mode):
+    """From the richest game's splash: the mode (the d-pad steps down the list from the first), its
+    description, the passport offered and put back, the Tellus board, one person, the four seats as offered,
+    the summary's start, the intro and the board's fly-by."""
+    script = step(300, "A") + step(100, "DOWN") * mode + step(100, "A") + step(100, "A")
+    script += step(100, "A") + step(100, "B") + step(100, "LEFT") + step(20, "A") + step(100, "A")
+    return script + step(100, "A") * 4 + step(100, "A") * 3
+
+
+def point_at(x, y, rest=30):
+    """The pointer lights what it rests on once it has left something else, so it goes off to the top first."""
+    return (f"0 {rest} - pointer {x} {y}\n0 10 - pointer 0 -0.95\n0 {rest} - pointer {x} {y}\n"
+            f"0 2 A pointer {x} {y}\n")
+
+
+# Where the board's squares that can be owned lie on the screen (from -1 to 1 across and down) in quick
+# play's overhead view, by their place on the track from Go: the view's perspective fitted to the squares a
+# person's program test picks. Go's neighbours lie below the screen's edge and are pointed at on it.
+OWNABLE_SQUARES = (1, 3, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 18, 19, 21, 23, 24, 25, 26, 27, 28, 29, 31, 32, 34, 35,
+                   37, 39)
+_VIEW = (-0.15026, 0.174632, -0.041697, -0.143664, -0.137111, 1.56508, 0.051153, 0.071551)  # plane to screen
+_CORNER = 1.2  # a corner square's side, in squares
+
+
+def square_on_screen(place):
+    side = 2 * _CORNER + 9
+    edge, k = divmod(place, 10)
+    along = _CORNER + k - 0.5
+    x, y = ((along, _CORNER / 2), (side - _CORNER / 2, along), (side - along, side - _CORNER / 2),
+            (_CORNER / 2, side - along))[edge]
+    h = _VIEW
+    w = h[6] * x + h[7] * y + 1
+    return (h[0] * x + h[1] * y + h[2]) / w, min(0.97, (h[3] * x + h[4] * y + h[5]) / w)
+
+
+def quick_turns(count):
+    """The person answers what comes up with the d-pad and A, then tries each place along the row where the
+    dice are offered, so that when it is to pick, the first die on offer is taken, then each square of the
+    board once, so that when it is asked for squares, the lit ones are picked and confirmed."""
+    dice = "".join(point_at(x, "-0.11") for x in ("-0.6", "-0.45", "-0.3", "-0.15", "0", "0.15", "0.3", "0.45",
+                                                  "0.6"))
+    # A press on a square of the person's own outside a pick shows its title deed over the board, which takes
+    # the next picks until it is put away: the pointer off the board, down and A put it away after each.
+    put_away = "0 10 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A")
+    squares = "".join(point_at(f"{x:.3f}", f"{y:.3f}", 20) + put_away
+                      for x, y in map(square_on_screen, OWNABLE_SQUARES))
+    # The pointer is first taken off the board, as a title deed shown over it is put away only then.
+    return (until(300, "playerprompt|Hint") + "0 20 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A") +
+            dice + squares) * count
+
+
+# Quick play leaves a trace line at each pick of a die, each counter dealt, each mini-game's places and each
+# square that changes hands.
+QUICK_PROGRESS = "picked die|collected|MiniGame: |Dice pick order|Transfer Confirmed|stole|The pay-off shows"
+
+MINI_GAMES = ("GoToJail", "TrainRide", "GoToHospital", "BankDividend", "GetOutOfJail", "ElectedChairperson",
+              "AdvanceToGo", "NearestRailroad", "SchoolTax", "DoctorsFee", "SaleOfStock", "ChristmasFund")
+
+
+def mini_game_script(index):
+    """On a saved profile the boot asks only the autosave warning. From the title the game select's
+    mini-games (two below its first button), one player, the carousel turned to the game, and Play (down and
+    right light it); A through the intro, the instructions and into the game, which the remote at rest then
+    plays; once the game has ended, back twice to the game select."""
+    script = step(300, "DOWN") + step(10, "A") + "0 212 -\n"
+    script += step(600, "A") + step(200, "DOWN") + step(10, "DOWN") + step(10, "A")
+    script += step(150, "A") + "0 150 -\n" + step(15, "RIGHT") * index + "0 30 -\n"
+    script += step(10, "DOWN") + step(10, "RIGHT") + step(10, "A") + step(28, "A") * 8
+    return script + until(MINI_FRAMES, "The mini-game ends") + "0 300 -\n" + step(10, "B") + step(100, "B") + \
+        "0 150 -\n"
+
+
+def unlocked_save(program, into, cache):
+    """A save root whose profile has every mini-game unlocked, as a person's has once quick play has
+    rotated through them all: a fresh profile written by the program's own first boot, its unlocked games'
+    field set by the save tool, which seals the profile again."""
+    made = os.path.join(cache, "save")
+    if not os.path.isdir(made):
+        boot = os.path.join(cache, "boot")
+        os.makedirs(boot, exist_ok=True)
+        with open(os.path.join(boot, "script.txt"), "w") as f:
+            f.write(boot_to_the_title() + "0 300 -\n")
+        subprocess.run([program, f"-saveroot={boot}/save", "-remotes=script.txt", "-MaxFrames=900"], cwd=boot,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        data = os.path.join("title", "vantor", "data")
+        with open(os.path.join(boot, "save", data, SAVE_FILE), "rb") as f:
+            saved = f.read()
+        header, body = saved[36:36 + 56], saved[92:92 + 8192]  # under the flash and library headers
+        tool = os.path.join(os.path.dirname(program), "tools", "vantor-save")
+        with open(os.path.join(boot, "empty.txt"), "w"):
+            pass
+        subprocess.run([tool, "profile", os.path.join(boot, "default.bin"), os.path.join(boot, "empty.txt")],
+                       check=True)
+        with open(os.path.join(boot, "default.bin"), "rb") as f:
+            default = f.read()
+        # Every byte the first boot wrote beyond the default profile, then the twelve games' bits.
+        lines = [f"set {i} {body[i]}" for i in range(4, len(body)) if body[i] != default[i]]
+        lines += [f"set {UNLOCKED_AT} {0x0F}", f"set {UNLOCKED_AT + 1} {0xFF}"]
+        for name, content in (("header.bin", header), ("description.txt", "\n".join(lines).encode() + b"\n")):
+            with open(os.path.join(boot, name), "wb") as f:
+                f.write(content)
+        subprocess.run([tool, "profile", os.path.join(boot, "body.bin"), os.path.join(boot, "description.txt")],
+                       check=True)
+        subprocess.run([tool, "write", os.path.join(boot, "save", data, SAVE_FILE), os.path.join(boot, "header.bin"),
+                        os.path.join(boot, "body.bin")], check=True)
+        shutil.copytree(os.path.join(boot, "save"), made)
+    shutil.copytree(made, into)
+
+
+SAVE_FILE = "KSTRBQ0"
+PROFILE_LOCK = threading.Lock()
+UNLOCKED_AT = 534  # the profile image's unlocked mini-games, a big-endian 16-bit field
 
 
 def watcher(goes):
@@ -82,19 +225,38 @@ def watcher(goes):
 
 
 GAMES = {
-    "classic1": {"people": 1, "what": "Classic, one person and three computer seats"},
-    "classic2": {"people": 2, "what": "Classic, two people and two computer seats"},
+    "classic1": {"kind": "classic", "people": 1, "what": "Classic, one person and three computer seats"},
+    "classic2": {"kind": "classic", "people": 2, "what": "Classic, two people and two computer seats"},
 }
+for _mode, _what in enumerate(QUICK_MODES):
+    GAMES[f"quick{_mode + 1}"] = {"kind": "quick", "mode": _mode, "what": f"quick play, \"{_what}\""}
+for _index, _name in enumerate(MINI_GAMES):
+    GAMES[f"mini-{_name}"] = {"kind": "mini", "index": _index, "what": f"the mini-game {_name} on its own"}
+
+# A mini-game's run: the boot, the carousel, the game and back, in frames.
+MINI_FRAMES = 6000
 
 
 def game_script(game):
-    people = GAMES[game]["people"]
-    return boot_to_the_launch() + launch_to_the_splash() + classic_set_up(people) + answers(4000) + watcher(6000)
+    spec = GAMES[game]
+    if spec["kind"] == "classic":
+        return (boot_to_the_launch() + launch_to_the_splash() + classic_set_up(spec["people"]) + answers(4000) +
+                watcher(6000))
+    if spec["kind"] == "quick":
+        # Remote 1 waits for the seats to be set, then for the next step of the game within the limit.
+        watch = until(20000, "Set player 4", 1) + until(GO_LIMIT_FRAMES, QUICK_PROGRESS, 1) * 1000
+        return boot_to_the_richest_launch() + launch_to_the_splash() + quick_set_up(spec["mode"]) + \
+            quick_turns(150) + watch
+    return mini_game_script(spec["index"])
 
 
 class Result:
     def __init__(self, game, seed, draw):
         self.game, self.seed, self.draw = game, seed, draw
+        self.kind = GAMES[game]["kind"]
+        self.mini_started = None
+        self.mini_ended = False
+        self.at_limit = False
         self.goes = 0
         self.frames = None
         self.winner = None
@@ -111,7 +273,11 @@ class Result:
 
     @property
     def passed(self):
-        return self.winner is not None and self.title and not self.stalls and not self.dropped and not self.aborted
+        if self.stalls or self.dropped or self.aborted:
+            return False
+        if self.kind == "mini":
+            return self.mini_started == MINI_GAMES[GAMES[self.game]["index"]] and self.mini_ended
+        return self.winner is not None and self.title
 
 
 # The program's report of the game heap (-heapreport), where it has one.
@@ -155,12 +321,16 @@ def sweep(directory, stop):
                 pass
 
 
-def play(program, game, seed, draw, max_frames, keep):
+def play(program, game, seed, draw, max_frames, keep, cache):
     result = Result(game, seed, draw)
     work = tempfile.mkdtemp(prefix=f"soak-{game}-{seed}-{draw}-")
     script = os.path.join(work, "script.txt")
     with open(script, "w") as f:
         f.write(game_script(game))
+    if result.kind == "mini":
+        with PROFILE_LOCK:
+            unlocked_save(program, os.path.join(work, "save"), cache)
+        max_frames = MINI_FRAMES + 3000
     args = [program, f"-RandomNumberSeed={seed}", f"-remotes={script}", f"-saveroot={work}/save",
             f"-MaxFrames={max_frames}"]
     if reports_heap(program):
@@ -199,8 +369,17 @@ def play(program, game, seed, draw, max_frames, keep):
                         killer.start()
                     result.title = True
                 continue
-            if " starts a go with " in line:
-                result.goes += 1
+            if (" starts a go with " in line if result.kind == "classic" else
+                    line.startswith("Dice pick order: ") if result.kind == "quick" else False):
+                result.goes += 1  # a Classic game's goes, quick play's rounds
+            elif line.startswith("Mini-game ") and line.rstrip().endswith(" starts"):
+                if result.kind == "mini":
+                    result.mini_started = line.strip()[len("Mini-game "):-len(" starts")]
+                    result.goes = 1
+            elif "The mini-game ends" in line:
+                result.mini_ended = True
+            elif "reached its limit of" in line:
+                result.at_limit = True
             elif "in vain; it goes on" in line and "remote 1's" in line:
                 result.stalls.append(line.strip())
             elif "dropped for lack of space" in line:
@@ -228,8 +407,8 @@ def play(program, game, seed, draw, max_frames, keep):
     result.seconds = time.monotonic() - started
     if not (result.title and status == 0):
         result.aborted = f"status {status}" if status >= 0 else f"signal {-status}"
-        if result.title:
-            result.aborted = None
+        if result.title or (result.kind == "mini" and status == 1 and result.at_limit):
+            result.aborted = None  # a mini-game's run ends at its limit of frames, back on the game select
     if result.passed and keep is None:
         subprocess.run(["rm", "-rf", work])
     else:
@@ -257,7 +436,14 @@ def row(result):
         why.append(f"{result.dropped} dropped-frame-data warnings")
     if result.dropped_at_start:
         why.append(f"note: {result.dropped_at_start} dropped at the program's starts")
-    if result.winner is None:
+    if result.kind == "mini":
+        if result.mini_started is None:
+            why.append("no mini-game started")
+        elif result.mini_started != MINI_GAMES[GAMES[result.game]["index"]]:
+            why.append(f"{result.mini_started} started in its place")
+        elif not result.mini_ended:
+            why.append("the game never ended")
+    elif result.winner is None:
         why.append("no pay-off")
     elif not result.title:
         why.append("no title after the pay-off")
@@ -288,7 +474,14 @@ def main():
         print(f"{options.program} is not built (cmake --preset release && cmake --build --preset release "
               "--target vantor): nothing to soak")
         return 77
-    runs = [(game, seed, draw) for draw in options.draw.split(",") for game in options.games.split(",")
+    games = []
+    for name in options.games.split(","):
+        games += [g for g in GAMES if g.startswith(name + "-") or g[:-1] == name] if name in ("quick", "mini") else \
+            [name]
+    unknown = [g for g in games if g not in GAMES]
+    if unknown:
+        parser.error(f"unknown games {', '.join(unknown)}: {', '.join(GAMES)}, quick or mini")
+    runs = [(game, seed, draw) for draw in options.draw.split(",") for game in games
             for seed in seeds_of(options.seeds)]
     asked = len(runs)
     print("| game | seed | drawn | verdict | goes | frames | seconds | heap MB after go 10 | after go 100 | "
@@ -296,6 +489,7 @@ def main():
     print("|---|---|---|---|---|---|---|---|---|---|---|---|", flush=True)
     results = []
     lock = threading.Lock()
+    cache = tempfile.mkdtemp(prefix="soak-profile-")  # the unlocked profile, made once for the mini-games
 
     def worker():
         while True:
@@ -303,7 +497,7 @@ def main():
                 if not runs:
                     return
                 game, seed, draw = runs.pop(0)
-            result = play(options.program, game, seed, draw, options.max_frames, options.keep)
+            result = play(options.program, game, seed, draw, options.max_frames, options.keep, cache)
             with lock:
                 results.append(result)
                 print(row(result), flush=True)
@@ -315,6 +509,7 @@ def main():
         t.start()
     for t in threads:
         t.join()
+    shutil.rmtree(cache, ignore_errors=True)
     failed = [r for r in results if not r.passed]
     print(f"\n{len(results) - len(failed)} of {asked} games passed", flush=True)
     # A game that never reported (its worker failed) is a failure too.

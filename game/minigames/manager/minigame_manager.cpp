@@ -239,6 +239,8 @@ void cMiniGameManager::LaunchMiniGame(eMiniGame game) {
     LoadMinigameSlot(kSlotGameLocalised, stream, true);
 
     mpCurrentMiniGame->Create(mData.mu8NumPlayers, mData.mabIsPlayerHuman);
+    // The trace names the game, so that a run driven from outside can tell which one is played.
+    OSReport("Mini-game %s starts\n", stream + sizeof("MINIGAME_") - 1);
     ShowingNonInGameScreen(true);
     SetBoardModulesDisabled(true);
     m_GameControllerPresetIndex =
@@ -330,6 +332,9 @@ void cMiniGameManager::ExitMiniGame(bool fade) {
         gVantor.m_State = Vantor::IN_GAME;
     } else if (gVantor.m_State == Vantor::MINIGAMES_ONLY) {
         cFeMenuScreen::Fade(0.0f, 0, false);
+    }
+    if (mpCurrentMiniGame != nullptr) {
+        OSReport("The mini-game ends\n");
     }
     DestroyCurrentGame();
     for (const std::int32_t slot : {kSlotGame, kSlotGameLocalised, kSlotCommon, kSlotCommonLocalised}) {
