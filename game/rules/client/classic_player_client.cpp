@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "audio/game/game_sound_services.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
@@ -60,6 +61,13 @@ void ShowChoice(cVNPlayerState* player, std::int32_t titleBar, std::uint32_t mes
     if (iBoardSceneServices* board = Board()) {
         board->DisplayChoiceDialog(player, titleBar, message, buttons.begin(),
                                    static_cast<std::int32_t>(buttons.size()), numParams, params);
+    }
+}
+
+// A line of the presenter's heard as a question is put; nothing waits on it.
+void Say(const BrimboAudio::AudioHash& line) {
+    if (iGameSoundServices* sounds = Service<iGameSoundServices>::Get()) {
+        sounds->PlaySpeech(&line);
     }
 }
 
@@ -184,25 +192,32 @@ void cVNCPlayerClient::ShowTaskPrompt() {
             const Locale::Param* params[2] = {&name, &price};
             ShowChoice(m_pPlayer, TitleBarType::Default, kMsgBuyProperty, {"Auction", canPay ? "Buy" : "Accounts"}, 2,
                        params);
+            if (canPay && property->m_pOwnedPlayer == m_pGameState->GetBanker()) {
+                Say(Sounds::Voice::Classic::LandOn::UnownedProperty::BuyOrAuction);
+            }
             break;
         }
         case eVNT_UseGetOutOfJailFree:
             VantPrint(u"Use card to leave jail?\n");
             ShowChoice(m_pPlayer, TitleBarType::GetOutOfJail, kMsgGetOutOfJail,
                        {"CLA_Pay_Bail", "CLA_Roll_Dice", "CLA_Use_Card"});
+            Say(Sounds::Voice::Classic::InJail::Choose);
             break;
         case eVNT_PayFine:
             VantPrint(u"Pay to leave jail?\n");
             ShowChoice(m_pPlayer, TitleBarType::GetOutOfJail, kMsgGetOutOfJail, {"CLA_Pay_Bail", "CLA_Roll_Dice"});
+            Say(Sounds::Voice::Classic::InJail::Choose);
             break;
         case eVNT_UseGetOutOfJailFreeTimeUp:
             VantPrint(u"Use card to leave jail?\n");
             ShowChoice(m_pPlayer, TitleBarType::GetOutOfJail, kMsgLastTurnOutOfJailOptions,
                        {"CLA_Use_Card", "CLA_Pay_Bail"});
+            Say(Sounds::Voice::Classic::InJail::Choose);
             break;
         case eVNT_PayFineTimeUp:
             VantPrint(u"Pay to leave jail?\n");
             ShowChoice(m_pPlayer, TitleBarType::GetOutOfJail, kMsgLastTurnOutOfJailBail, {"CLA_Pay_Bail"});
+            Say(Sounds::Voice::Classic::InJail::Choose);
             break;
         case eVNT_ChooseAccounts:
             VantPrint(MayRollAgain() ? u"Accounts or roll again?\n" : u"Accounts or next turn?\n");

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/game/sound_pieces.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/commandline/command_line.h"
-#include "audio/game/sound_pieces.h"
 #include "framework/modules/module.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/client/classic_player_client.h"
@@ -371,6 +371,20 @@ TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
     EXPECT_GT(person.mBought, 0);
     EXPECT_GT(person.mBids, 0);
     EXPECT_TRUE(person.mAccountsDone);
+    // The presenter asks each question aloud: the buy question when the bank's property is within the
+    // person's means (a dialog offering "Buy"), every jail question.
+    std::int32_t affordable = 0, jailQuestions = 0;
+    for (const PersonScene::Dialog& dialog : world.mScene.mDialogs) {
+        affordable += dialog.message == cVNCPlayerClient::kMsgBuyProperty && dialog.buttons.at(1) == "Buy" ? 1 : 0;
+        jailQuestions += dialog.message == cVNCPlayerClient::kMsgGetOutOfJail ||
+                                 dialog.message == cVNCPlayerClient::kMsgLastTurnOutOfJailOptions ||
+                                 dialog.message == cVNCPlayerClient::kMsgLastTurnOutOfJailBail
+                             ? 1
+                             : 0;
+    }
+    EXPECT_GT(affordable, 0);
+    EXPECT_EQ(world.mSounds.Count(Sounds::Voice::Classic::LandOn::UnownedProperty::BuyOrAuction.mName), affordable);
+    EXPECT_EQ(world.mSounds.Count(Sounds::Voice::Classic::InJail::Choose.mName), jailQuestions);
     ASSERT_NE(person.mMortgaged, nullptr);
     for (int i = 0; i < 20; ++i) {
         world.Step();
