@@ -270,6 +270,7 @@ void Render(const cTime& time, std::uint32_t world, std::uint32_t, std::uint32_t
         cParticleRender::Render(time, world);
         cPyraGeomSystem::Render(time, world);
         cPyraLightSystem::Render(time, world);
+        cPyraPostProSystem::Render(time, world);
     }
 }
 

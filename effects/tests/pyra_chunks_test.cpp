@@ -116,7 +116,7 @@ TEST_F(ChunkTest, ElementsAreMadeUnderTheirOwnParentKindOnly) {
     }
     auto& b = *static_cast<cParticleBehaviour*>(behaviour->mpData);
     EXPECT_NE(b.mpWaveFormX.Get(), 0);
-    EXPECT_EQ(Pyra::Follow<cParticleWaveForm>(b.mpWaveFormX)->mType.Get(), 6u);
+    EXPECT_EQ(Pyra::Follow<Pyra::Bin::cParticleWaveForm>(b.mpWaveFormX)->mType.Get(), 6u);
     EXPECT_EQ(b.mLifeBase.Get(), 1.0f) << "a new behaviour has its defaults";
     const auto& d = *static_cast<cParticleDescriptor*>(descriptor->mpData);
     EXPECT_NE(d.mpChild.Get(), 0);

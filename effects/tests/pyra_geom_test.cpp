@@ -10,6 +10,7 @@
 #include "effects/ParticleRender/particle_render_sc.h"
 #include "effects/PyraRuntime/Geom/pyra_geom_effect.h"
 #include "effects/PyraRuntime/Geom/pyra_geom_records.h"
+#include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
@@ -486,15 +487,18 @@ TEST_F(GeomShapes, SpheresAreStripsOfGoresWithTheirTextureRunningBackwards) {
     Stop(def);
 }
 
-// A ring whose material loading set back to its defaults shows in the picture: an opaque grey band over
-// the view, not the shader core's see-through invalid material.
-TEST_F(GeomShapes, ARingWithTheDefaultMaterialShowsOverTheView) {
+// A ring whose material names no texture shows in the picture: an opaque grey band over the view, not the
+// shader core's see-through invalid material.
+TEST_F(GeomShapes, ARingWithoutATextureShowsOverTheView) {
     Pyra::Geom::cPyraGeomBehaviourCylinder ring{};
     ring.mBotWidth.Set(1.5f);
     ring.mTopWidth.Set(1.5f);
     ring.mHeight.Set(1.0f);
     ring.mSubdivisions.Set(16);
-    Pyra::Bin::cPyraEffectDefinition* def = GeomImage({Shape("Cylinder", ring)});
+    GeomPart shape = Shape("Cylinder", ring);
+    Pyra::MaterialInit(shape.mMaterial->mRecord);
+    shape.mMaterial->mTexture.clear();
+    Pyra::Bin::cPyraEffectDefinition* def = GeomImage({shape});
     ASSERT_NE(def, nullptr);
     cPyraEffectInstance* fx = Start(def);
     Host::GXRasteriser rasteriser(kWidth, kHeight);
@@ -515,26 +519,29 @@ TEST_F(GeomShapes, EachInstanceDrawsItsShapesAndOnlyNamedShapesWithMaterialsDraw
     GeomPart noMaterial = Shape("Cube", Cube());
     noMaterial.mMaterial.reset();
     GeomPart spline = Shape("Spline", Cube());
-    Pyra::Bin::cPyraEffectDefinition* def = GeomImage({Shape("Cube", Cube()), noMaterial, spline});
+    // The stored material: its texture, an additive blend, depth tested, never written.
+    GeomPart textured = Shape("Cube", Cube());
+    Pyra::MaterialInit(textured.mMaterial->mRecord);
+    textured.mMaterial->mRecord.mBlendMode = 6;  // SRCALPHA_ADD
+    Pyra::Bin::cPyraEffectDefinition* def = GeomImage({textured, noMaterial, spline});
     ASSERT_NE(def, nullptr);
-    // Loading set the material back to its defaults: the texture it named is gone, and the shape draws with
-    // the default settings over no texture.
+    // Loading builds the material the effect stored, as a particle's: the shape draws with its texture and
+    // its blend.
     Pyra::DefinitionStart(def);
     const auto* material = Pyra::Follow<Pyra::Bin::cParticleMaterial>(FirstShape(def).mpMaterial);
     ASSERT_NE(material, nullptr);
-    EXPECT_EQ(material->mpTextureName.Get(), 0);
-    EXPECT_EQ(material->mXFrames, 1);
+    EXPECT_STREQ(Pyra::FollowString(material->mpTextureName), "stone");
+    EXPECT_EQ(material->mFrameCount.Get(), 1);
     const auto handle = static_cast<std::int16_t>(material->mMaterialHandle.Get() & 0xFFFFu);
     const EngineMaterial* drawn = EngineMaterialManager::Find(handle);
     ASSERT_NE(handle, EngineMaterialManager::INVALID_MATERIAL_HANDLE);
     ASSERT_NE(drawn, nullptr);
-    EXPECT_EQ(drawn->texture_list[0].tex_handle, EngineTextureManager::NOTEXTURE_HANDLE);
-    EXPECT_EQ(drawn->rstate.alpha_mode, static_cast<std::uint32_t>(BLENDMODE_SRCALPHA));
+    EXPECT_NE(drawn->texture_list[0].tex_handle, EngineTextureManager::NOTEXTURE_HANDLE);
+    EXPECT_EQ(drawn->rstate.alpha_mode, static_cast<std::uint32_t>(BLENDMODE_SRCALPHA_ADD));
     EXPECT_EQ(drawn->rstate.zwrite_enable, 0u);
     EXPECT_EQ(drawn->rstate.zdepthtest_method, static_cast<std::uint32_t>(ZDEPTHTEST_GEQUAL));
     Pyra::DefinitionStop(def);
     EXPECT_EQ(material->mMaterialHandle.Get() & 0xFFFFu, 0u) << "given back when the effect is unloaded";
-    EXPECT_NE(EngineTextureManager::Find(EngineTextureManager::NOTEXTURE_HANDLE), nullptr);
     cPyraEffectInstance* a = Start(def);
     cPyraEffectInstance* b = cPyraFX::EffectCreate(def, mLocator, mScaler, mTrigger, 0);
     cPyraEffectInstance* elsewhere = cPyraFX::EffectCreate(def, mLocator, mScaler, mTrigger, 1);

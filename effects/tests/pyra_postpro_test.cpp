@@ -1,5 +1,6 @@
-// Post-processing parts: their durations, their passive life with running instances (no plug-in is
-// registered, so nothing draws), plug-ins found in any case, and the shader-core materials layers share.
+// Post-processing parts: their durations, their life with running instances (the plug-ins registered at
+// start-up act while a layer's envelope shows it), plug-ins found in any case, and the shader-core materials
+// layers share.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "effects/PyraRuntime/PostPro/pyra_postpro_material.h"
+#include "effects/PyraRuntime/PostPro/pyra_postpro_plugins.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
@@ -74,41 +76,58 @@ public:
     int mShakes = 0;
 };
 
-TEST(PostProParts, LoadedLayersAttachAndDetachButFindNoPlugInAndDrawNothing) {
+// A camera shake that pauses 1 s, fades in 0.5 s, holds 1 s and fades out 0.5 s.
+PostProPart Shake() {
+    PostProPart d;
+    d.mRecord.mPauseTime.Set(1.0f);
+    d.mRecord.mFadeInTime.Set(0.5f);
+    d.mRecord.mDuration.Set(1.0f);
+    d.mRecord.mFadeOutTime.Set(0.5f);
+    d.mPlugin = "CameraShake";
+    d.mBehaviours.push_back(std::vector<std::uint8_t>(400, 0));
+    return d;
+}
+
+TEST(PostProParts, LoadedLayersFindTheirPlugInsAndActWhileTheirEnvelopeShowsThem) {
     EffectsTestAllocator heap;
     PostProNoDraw renderer;
     cPyraFX::Init(&heap, &renderer, 4, 32, 32);
-    EXPECT_EQ(cPyraPostProPluginManager::mSingleton.PluginCount(), 0u) << "start-up registers none";
-    auto* def = PostProImage({Layer(1.0f, 0.5f, 0.5f), Layer(2.0f, 0.0f, 0.0f)});
+    EXPECT_EQ(cPyraPostProPluginManager::mSingleton.PluginCount(), 9u) << "start-up registers every plug-in";
+    auto* def = PostProImage({Shake()});
     ASSERT_NE(def, nullptr);
     Pyra::DefinitionStart(def);
     auto* part = Pyra::Follow<cPyraPostProEffect>(def->mpPostPro);
     EXPECT_EQ(cPyraPostProEffectManager::mSingleton.Effects(), part);
     const auto& layer = *Pyra::Follow<cPyraPostProDescriptor>(part->mpDescriptors);
-    EXPECT_EQ(layer.mpPlugin.Get(), 0);
+    EXPECT_EQ(cPyraPostProPluginManager::mSingleton.PluginOf(layer), &gPyraPostProPluginCameraShake);
     EXPECT_EQ(Pyra::Follow<Pyra::Bin::cPyraEffectDefinition>(layer.mpDef), def);
-    EXPECT_STREQ(Pyra::FollowString(layer.mpTextureName), "screen");
     EXPECT_EQ(layer.mpBehaviour.Get(), layer.mpBehaviours.Get());
 
     cParticleLocator* locator = cPyraFX::LocatorRegister(nullptr);
     cParticleScaler* scaler = cPyraFX::ScalerRegister(nullptr);
     cParticleTrigger* trigger = cPyraFX::TriggerRegister(nullptr);
-    cPyraFX::TriggerUpdate(trigger, 1, cTime{3000});
+    const auto at = [](float seconds) { return cTime(3000 + static_cast<std::int32_t>(seconds * 3000.0f)); };
+    cPyraFX::TriggerUpdate(trigger, 1, at(0.0f));
     cPyraEffectInstance* a = cPyraFX::EffectCreate(def, locator, scaler, trigger, 0);
-    cPyraEffectInstance* b = cPyraFX::EffectCreate(def, locator, scaler, trigger, 0);
-    ASSERT_NE(b, nullptr);
-    ASSERT_NE(cPyraPostProEffectManager::mSingleton.Emitters(), nullptr);
-    EXPECT_EQ(cPyraPostProEffectManager::mSingleton.Emitters()->mpBindings, &b->mBindings);
-    cPyraFX::Update(cTime{4500}, 0);
-    cPyraFX::Render(cTime{4500}, 0, 0, 63);
-    EXPECT_EQ(renderer.mShakes, 0);
-    cPyraFX::EffectDestroy(b);
-    EXPECT_EQ(cPyraPostProEffectManager::mSingleton.Emitters()->mpBindings, &a->mBindings);
+    cPyraEffectInstance* elsewhere = cPyraFX::EffectCreate(def, locator, scaler, trigger, 1);
+    ASSERT_NE(elsewhere, nullptr);
+    // The shake acts once a frame for the instance of the world drawn, from its pause's end to its fade-out's.
+    const struct {
+        float at;
+        int shakes;
+    } frames[] = {{0.5f, 0}, {1.2f, 1}, {2.0f, 1}, {2.9f, 1}, {3.1f, 0}};
+    for (const auto& frame : frames) {
+        renderer.mShakes = 0;
+        cPyraFX::Render(at(frame.at), 0, 0, 63);
+        EXPECT_EQ(renderer.mShakes, frame.shakes) << frame.at << " s";
+    }
+    cPyraFX::EffectDestroy(elsewhere);
     cPyraFX::EffectDestroy(a);
     EXPECT_EQ(cPyraPostProEffectManager::mSingleton.Emitters(), nullptr);
     Pyra::DefinitionStop(def);
     EXPECT_EQ(cPyraPostProEffectManager::mSingleton.Effects(), nullptr);
     cPyraFX::DeInit();
+    EXPECT_EQ(cPyraPostProPluginManager::mSingleton.PluginCount(), 0u);
 }
 
 // A plug-in of 12-byte records: its first values and its defaults differ.
@@ -129,6 +148,7 @@ TEST(PostProParts, HeapBuiltLayersTakeTheirPlugInByNameInAnyCase) {
     heap->InitAlloc();
     cPyraPostProSystem::AppInit(heap);
     cPyraPostProPluginManager& plugins = cPyraPostProPluginManager::mSingleton;
+    plugins.Reset();  // this test's own plug-in in place of the real ones
     TintPlugIn tint;
     plugins.Register(tint);
     plugins.mpAllocator = heap;

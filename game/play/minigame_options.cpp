@@ -5,6 +5,7 @@
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
 #include "framework/commandline/option_rules.h"
+#include "game/minigames/framework/minigame_names.h"
 #include "platform/ax/ax_output.h"
 
 namespace Vant {
@@ -12,10 +13,6 @@ namespace Vant {
 namespace {
 
 using KRELL::Framework::CommandLine;
-
-constexpr const char* kNames[eMiniGame_NumGames] = {
-    "GoToJail",    "TrainRide",       "GoToHospital", "BankDividend", "GetOutOfJail",  "ElectedChairperson",
-    "AdvanceToGo", "NearestRailroad", "SchoolTax",    "SaleOfStock",  "ChristmasFund", "DoctorsFee"};
 
 using KRELL::Framework::OptionRule;
 using KRELL::Framework::OptionValue;
@@ -62,7 +59,7 @@ std::int32_t MiniGameOptions::HumanCount() const {
 }
 
 const char* MiniGameName(eMiniGame game) {
-    return game >= 0 && game < eMiniGame_NumGames ? kNames[game] : "unknown";
+    return MiniGameIdName(game);
 }
 
 bool MiniGameFromText(std::string_view text, eMiniGame& game) {
@@ -72,8 +69,8 @@ bool MiniGameFromText(std::string_view text, eMiniGame& game) {
         return true;
     }
     for (std::int32_t g = 0; g < eMiniGame_NumGames; ++g) {
-        if (text.size() == std::string_view(kNames[g]).size() &&
-            strncasecmp(text.data(), kNames[g], text.size()) == 0) {
+        const char* name = MiniGameIdName(static_cast<eMiniGame>(g));
+        if (text.size() == std::string_view(name).size() && strncasecmp(text.data(), name, text.size()) == 0) {
             game = static_cast<eMiniGame>(g);
             return true;
         }
@@ -89,8 +86,8 @@ bool ReadMiniGameOptions(MiniGameOptions& options, std::string* error) {
     const char* value = nullptr;
     if (CommandLine::FindOption("Game", &value) && (value == nullptr || !MiniGameFromText(value, options.game))) {
         std::string names;
-        for (const char* name : kNames) {
-            names += std::string(names.empty() ? "" : ", ") + name;
+        for (std::int32_t g = 0; g < eMiniGame_NumGames; ++g) {
+            names += std::string(names.empty() ? "" : ", ") + MiniGameIdName(static_cast<eMiniGame>(g));
         }
         return Fail(error, "Game needs a number from 0 to 11 or one of " + names);
     }

@@ -11,6 +11,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/framework/minigame_framework.h"
+#include "game/minigames/framework/minigame_names.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/play/minigame_engine.h"
 #include "game/play/remote_script.h"
@@ -52,16 +53,6 @@ void Launch(const MiniGameOptions& options) {
     gVantor.m_State = Vantor::MINIGAMES_ONLY;
     gMiniGameManager.LaunchMiniGame(options.game);
 }
-
-constexpr const char* kStateNames[] = {"none",
-                                       "intro screen",
-                                       "instruction screen loads",
-                                       "instruction screen starts",
-                                       "instruction screen",
-                                       "intro",
-                                       "countdown",
-                                       "play",
-                                       "results"};
 
 // What the program exists to show goes to standard output.
 void Print(const std::string& text) {
@@ -140,8 +131,7 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
         if (gMiniGameManager.mbIsMiniGameLoaded && game->meMiniGameFrameworkState != shown) {
             shown = game->meMiniGameFrameworkState;
             loadedAt = loadedAt < 0 ? frame : loadedAt;
-            Report("frame " + std::to_string(frame - loadedAt) + " of the game: " +
-                   (shown >= 0 && shown <= eMiniGameFrameworkState_WaitForExit ? kStateNames[shown] : "unknown"));
+            Report("frame " + std::to_string(frame - loadedAt) + " of the game: " + MiniGameStateName(shown));
         }
         if (gMiniGameManager.mbIsMiniGameLoaded) {
             std::copy(std::begin(game->maeWealthForPlayer), std::end(game->maeWealthForPlayer), wealth);

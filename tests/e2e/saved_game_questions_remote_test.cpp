@@ -11,18 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
-#include <span>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "foundation/streams/memory_input_stream.h"
-#include "foundation/streams/memory_output_stream.h"
 #include "framework/startup/startup.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -41,7 +37,7 @@
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/program_run_support.h"
-#include "tools/formats/save_file_writer.h"
+#include "tests/e2e/saved_profile.h"
 #include "world/presentation/save_bootup_tasks.h"
 
 namespace saved_game_questions_e2e {  // unity builds join the end-to-end tests' files
@@ -55,14 +51,7 @@ using program_run_support::RunUntil;
 using program_run_support::Showing;
 using program_run_support::WaitFor;
 
-// The save file's layers: the flash's and the library's headers, the user header, the profile's image.
-constexpr std::size_t kHeadersBytes = 8 + 28;
-constexpr std::size_t kUserHeaderBytes = 56;
-constexpr std::size_t kProfileImageBytes = 8192;
-
-std::filesystem::path SaveFile(const std::filesystem::path& root) {
-    return root / "title" / "vantor" / "data" / "KSTRBQ0";
-}
+using saved_profile::SaveFile;
 
 // Starts the program on the save root with remote 0 plugged in, and answers the autosave warning as a
 // person does: Down lights its OK, A presses it.
@@ -135,35 +124,15 @@ void Answer(const int button) {
 
 // The profile of the save file with a Classic game in progress of one person and three computers.
 bool LeaveAClassicGameInProgress(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (bytes.size() < kHeadersBytes + kUserHeaderBytes + kProfileImageBytes) {
-        return false;
-    }
-    const auto header = bytes.begin() + kHeadersBytes;
-    const auto body = header + kUserHeaderBytes;
-    std::vector<std::uint8_t> image(body, body + kProfileImageBytes);
-    cVantorProfileManager manager;
-    MemoryInputStream read(image.data(), static_cast<long>(image.size()));
-    if (!manager.Deserialise(read)) {
-        return false;
-    }
-    cVantorProfile::ClassicGameSlot& slot = manager.GetSlot().mClassicGameSlot;
-    using LoadData = cVantorProfile::LoadData;
-    const std::int32_t types[4] = {LoadData::ePT_Human, LoadData::ePT_EasyAI, LoadData::ePT_MediumAI,
-                                   LoadData::ePT_HardAI};
-    std::copy(std::begin(types), std::end(types), std::begin(slot.mLoadData.mPlayerTypes));
-    slot.mLoadData.mControllerMode = 0;
-    slot.mFlags |= cVantorProfile::kSlotInProgress;
-    MemoryOutputStream write(image.data(), static_cast<long>(image.size()));
-    if (!manager.Serialise(write)) {
-        return false;
-    }
-    const std::vector<std::uint8_t> saved =
-        Tools::WriteSaveFile(std::vector<std::uint8_t>(header, body), std::span<const std::uint8_t>(image));
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
-    return static_cast<bool>(out);
+    return saved_profile::Change(file, [](cVantorProfile& profile) {
+        cVantorProfile::ClassicGameSlot& slot = profile.mClassicGameSlot;
+        using LoadData = cVantorProfile::LoadData;
+        const std::int32_t types[4] = {LoadData::ePT_Human, LoadData::ePT_EasyAI, LoadData::ePT_MediumAI,
+                                       LoadData::ePT_HardAI};
+        std::copy(std::begin(types), std::end(types), std::begin(slot.mLoadData.mPlayerTypes));
+        slot.mLoadData.mControllerMode = 0;
+        slot.mFlags |= cVantorProfile::kSlotInProgress;
+    });
 }
 
 // The next start: the saved game's questions, each answered by the remote.

@@ -5,6 +5,7 @@
 #include "effects/PyraRuntime/Geom/pyra_geom_records.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_render.h"
+#include "effects/PyraRuntime/pyra_envelope.h"
 #include "effects/PyraRuntime/pyra_links.h"
 #include "effects/pyra_instance.h"
 #include "foundation/hash/elf_hash.h"
@@ -18,10 +19,6 @@ using Pyra::Follow;
 using Pyra::Bin::cPyraGeomDescriptor;
 using Pyra::Bin::cPyraGeomEffect;
 using Pyra::Bin::cPyraPluginBehaviourHead;
-
-float GeomSeconds(const cTime& from, const cTime& to) {
-    return static_cast<float>((to - from).mTicks) / static_cast<float>(cTime::kTicksPerSecond);
-}
 
 // Base plus spread, then velocity and acceleration the same way, p + v t + a t^2; each component then times
 // its wave, z first.
@@ -67,29 +64,10 @@ std::uint32_t Update(cPyraGeomDescriptor& d, const cTime& time, const cPyraBindi
     if ((flags & kFlagDisabled) != 0 || trigger == nullptr) {
         return kDark;
     }
-    float t = GeomSeconds(trigger->mTimeStart, time) - d.mPauseTime.Get();
-    std::uint32_t state = kDark;
-    if (t >= 0.0f) {
-        const float loop = d.mLoopTime.Get();
-        if (loop != 0.0f) {
-            t -= static_cast<float>(TruncateToInt32(t / loop)) * loop;
-        }
-        const float fadeIn = d.mFadeInTime.Get();
-        const float duration = d.mDuration.Get();
-        if (t < fadeIn) {
-            state = kFadingIn;
-        } else if (t - fadeIn < duration || (flags & kFlagInfinite) != 0) {
-            state = kRunning;
-        } else if (t - fadeIn - duration < d.mFadeOutTime.Get()) {
-            state = kFadingOut;
-        }
-    }
-    if (trigger->mFlag == 0) {
-        const float u = GeomSeconds(trigger->mTimeStop, time);
-        if (u >= 0.0f) {
-            state = u >= d.mFadeOutTime.Get() || state == kDark ? kDark : kFadingOut;
-        }
-    }
+    const Pyra::sEnvelope envelope{d.mPauseTime.Get(), d.mLoopTime.Get(),    d.mFadeInTime.Get(),
+                                   d.mDuration.Get(),  d.mFadeOutTime.Get(), (flags & kFlagInfinite) != 0};
+    float t = 0.0f;
+    const std::uint32_t state = Pyra::EnvelopeState(envelope, *trigger, time, t);
     if (state == kDark) {
         return kDark;
     }
@@ -122,10 +100,10 @@ void Build(cPyraGeomEffect* effect) {
          d = Follow<cPyraGeomDescriptor>(d->mpNext)) {
         d->mpPlugin.Set(static_cast<std::int32_t>(
             ShapeSlot(cPyraGeomPluginManager::mSingleton.GetpPlugin(FollowString(d->mpPluginName)))));
-        // Deliberately the defaults: a loaded geometry material's stored values never reach the frame. They
-        // name no texture, so the shape draws with those settings over no texture.
+        // The stored material is built as a particle's is, so the shape draws with the texture and blend its
+        // effect names; one that names no texture still draws, untextured.
         if (auto* m = Follow<Bin::cParticleMaterial>(d->mpMaterial)) {
-            MaterialInit(*m);
+            MaterialBuild(*m);
             cParticleRenderMaterial::RegisterUntextured(*m);
         }
     }
@@ -139,6 +117,7 @@ void UnBuild(cPyraGeomEffect* effect) {
          d = Follow<cPyraGeomDescriptor>(d->mpNext)) {
         d->mpPlugin.Set(0);
         if (auto* m = Follow<Bin::cParticleMaterial>(d->mpMaterial)) {
+            cParticleRenderMaterial::UnRegister(*m);
             cParticleRenderMaterial::UnRegisterUntextured(*m);
         }
     }

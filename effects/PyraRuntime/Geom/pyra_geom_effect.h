@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "effects/PyraRuntime/Geom/pyra_geom_plugin.h"
+#include "effects/PyraRuntime/pyra_envelope.h"
 #include "effects/PyraRuntime/pyra_image.h"
 #include "foundation/maths/time.h"
 #include "foundation/memory/allocator.h"
@@ -14,7 +15,11 @@ struct cPyraBindings;
 namespace Pyra::Geom {
 
 // Where a descriptor is on its timeline.
-enum eState : std::uint32_t { kDark, kFadingIn, kRunning, kFadingOut };
+using eState = Pyra::eEnvelopeState;
+using Pyra::kDark;
+using Pyra::kFadingIn;
+using Pyra::kFadingOut;
+using Pyra::kRunning;
 
 // The state at time; for a drawn state the transform of the trajectories at the element's time, drawn from
 // a copy of the bindings' seed so that an instance looks the same every frame.
@@ -22,7 +27,7 @@ std::uint32_t Update(Bin::cPyraGeomDescriptor& d, const cTime& time, const cPyra
                      sPyraGeomDesTransform& transform);
 // The longest a part's descriptors run, pause and fades included; -1 when one runs without end.
 [[nodiscard]] float GetDurationMax(const Bin::cPyraGeomEffect& effect);
-// A loaded part's shapes found by name and its materials set back to their defaults; and undone.
+// A loaded part's shapes found by name and its materials built; and undone.
 void Build(Bin::cPyraGeomEffect* effect);
 void UnBuild(Bin::cPyraGeomEffect* effect);
 // The shape plug-in a descriptor was given; null without one.

@@ -3,8 +3,11 @@
 #include <strings.h>
 #include <new>
 
+#include "effects/PyraRuntime/PostPro/pyra_postpro_plugins.h"
+#include "effects/PyraRuntime/pyra_envelope.h"
 #include "effects/PyraRuntime/pyra_links.h"
 #include "effects/PyraRuntime/pyra_member_lerp.h"
+#include "effects/pyra_instance.h"
 #include "effects/pyra_small_alloc.h"
 #include "foundation/hash/elf_hash.h"
 
@@ -292,11 +295,64 @@ void cPyraPostProEffectManager::BindingsRemove(const cPyraPostProEffect* effect,
     Pyra::EmitterRemove(mpEmitters, effect, bindings, [this](cPyraPostProEmitter* e) { mpAllocator->Free(e, 0); });
 }
 
+namespace {
+
+// Every plug-in, registered at start-up as the shapes are, so that loaded layers find theirs.
+cPyraPostProPlugin* const kPostProPlugins[] = {
+    &gPyraPostProPluginBloom,    &gPyraPostProPluginBulge,        &gPyraPostProPluginCameraShake,
+    &gPyraPostProPluginFastTint, &gPyraPostProPluginFlexibleTint, &gPyraPostProPluginGloom,
+    &gPyraPostProPluginLens,     &gPyraPostProPluginMotionBlur,   &gPyraPostProPluginTextureTint};
+
+}  // namespace
+
+void cPyraPostProEffectManager::Render(const cTime& time, const std::uint32_t world) {
+    const cPyraPostProPluginManager& plugins = cPyraPostProPluginManager::mSingleton;
+    for (cPyraPostProEmitter* e = mpEmitters; e != nullptr; e = e->mpNext) {
+        const cParticleTrigger* const trigger = e->mpBindings != nullptr ? e->mpBindings->mpTrigger : nullptr;
+        if (e->mpEffect == nullptr || trigger == nullptr || e->mpBindings->mWorldIndex != world) {
+            continue;
+        }
+        for (const auto* d = Follow<const cPyraPostProDescriptor>(e->mpEffect->mpDescriptors); d != nullptr;
+             d = Follow<const cPyraPostProDescriptor>(d->mpNext)) {
+            const std::uint32_t flags = d->mFlags.Get();
+            const cPyraPostProPlugin* const plugin = plugins.PluginOf(*d);
+            const void* const behaviour = Follow<const void>(d->mpBehaviour);
+            if ((flags & Pyra::PostPro::kDoDisabled) != 0 || plugin == nullptr || behaviour == nullptr) {
+                continue;
+            }
+            // The layer runs on its own clock from the end of its pause, wrapped only when it loops.
+            const Pyra::sEnvelope envelope{
+                d->mPauseTime.Get(),   (flags & Pyra::PostPro::kDoLooping) != 0 ? d->mLoopTime.Get() : 0.0f,
+                d->mFadeInTime.Get(),  d->mDuration.Get(),
+                d->mFadeOutTime.Get(), (flags & Pyra::PostPro::kDoInfinite) != 0};
+            float t = 0.0f;
+            if (Pyra::EnvelopeState(envelope, *trigger, time, t) != Pyra::kDark) {
+                plugin->Render(behaviour, *d, *e->mpBindings, t);
+            }
+        }
+    }
+}
+
 void cPyraPostProSystem::AppInit(QV::Allocator::ICoreAllocator* allocator) {
     mpAllocator = allocator;
     cPyraPostProEffectManager::mSingleton.AppInit(allocator);
+    cPyraPostProPluginManager& plugins = cPyraPostProPluginManager::mSingleton;
+    plugins.Reset();
+    plugins.mpAllocator = allocator;
+    for (cPyraPostProPlugin* plugin : kPostProPlugins) {
+        plugin->AppInit(allocator);
+        plugins.Register(*plugin);
+    }
 }
 
 void cPyraPostProSystem::AppDeInit() {
+    for (cPyraPostProPlugin* plugin : kPostProPlugins) {
+        plugin->AppDeInit();
+    }
+    cPyraPostProPluginManager::mSingleton.Reset();
     cPyraPostProEffectManager::mSingleton.AppDeInit();
+}
+
+void cPyraPostProSystem::Render(const cTime& time, const std::uint32_t world) {
+    cPyraPostProEffectManager::mSingleton.Render(time, world);
 }

@@ -1,6 +1,6 @@
-// The post-processing parts of loaded definitions and the emitters of running instances. The system is
-// passive: no plug-in is registered at start-up, so every descriptor's lookup finds none and nothing is
-// drawn; parts still load, attach, detach and report their durations.
+// The post-processing parts of loaded definitions and the emitters of running instances. Start-up registers
+// every plug-in, so a loaded layer finds its own; each frame a running instance's layers that their envelope
+// shows are handed to their plug-ins (the camera shake and the texture tint act).
 #pragma once
 #include <cstdint>
 
@@ -109,6 +109,9 @@ public:
     void DefinitionRemove(Pyra::Bin::cPyraEffectDefinition* definition);
     void BindingsAttach(Pyra::Bin::cPyraPostProEffect* effect, cPyraBindings* bindings);
     void BindingsRemove(const Pyra::Bin::cPyraPostProEffect* effect, const cPyraBindings* bindings);
+    // Each layer of every emitter in the world that its envelope shows at time, handed to its plug-in with
+    // the layer's own time in seconds.
+    void Render(const cTime& time, std::uint32_t world);
 
     [[nodiscard]] Pyra::Bin::cPyraPostProEffect* Effects() const { return mpEffects; }
     [[nodiscard]] cPyraPostProEmitter* Emitters() const { return mpEmitters; }
@@ -124,11 +127,12 @@ private:
 };
 
 struct cPyraPostProSystem {
-    // Registers no plug-in: post-processing layers load but are never drawn.
+    // Registers every plug-in, with the allocator their records come from.
     static void AppInit(QV::Allocator::ICoreAllocator* allocator);
     static void AppDeInit();
     static void Update(const cTime&, std::uint32_t) {}
-    static void Render(const cTime&, std::uint32_t) {}
+    // Each running layer of the world, on its envelope, rendered by its plug-in.
+    static void Render(const cTime& time, std::uint32_t world);
 
     static inline QV::Allocator::ICoreAllocator* mpAllocator = nullptr;
 };

@@ -4,9 +4,11 @@
 #include "framework/clocks/dispatcher.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "game/minigames/base/minigame_sounds.h"
+#include "game/minigames/framework/minigame_names.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
+#include "platform/os/os_report.h"
 
 void cMiniGameFramework::Create(std::uint8_t numPlayers, bool* humans, const char* introName,
                                 const char* instructionName, const char* endStatesName) {
@@ -147,6 +149,9 @@ void cMiniGameFramework::SetState(eMiniGameFrameworkState state) {
             break;
     }
     meMiniGameFrameworkState = state;
+    if (state != eMiniGameFrameworkState_None) {
+        OSReport("Mini-game: %s\n", MiniGameStateName(state));  // the trace a remote script's waits hear
+    }
     switch (state) {
         case eMiniGameFrameworkState_IntroScreen:
             SetCountDownVisible(false);

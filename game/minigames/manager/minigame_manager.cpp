@@ -17,6 +17,7 @@
 #include "game/minigames/doctorsfee/minigame_doctorsfee.h"
 #include "game/minigames/electedchairperson/minigame_electedchairperson.h"
 #include "game/minigames/fe/minigame_fe_link.h"
+#include "game/minigames/framework/minigame_names.h"
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
@@ -229,6 +230,7 @@ void cMiniGameManager::LaunchMiniGame(eMiniGame game) {
     }
     mpCurrentMiniGame = info.construct(memory);
     mData.mpCurrentMiniGame = mpCurrentMiniGame;
+    OSReport("Mini-game %s launched\n", MiniGameIdName(chosen));
     mpCurrentMiniGame->m_pStartingSpeech =
         &Sounds::MiniGameFramework::g_InstructionVoices[known ? chosen : eMiniGame_NumGames];
 
