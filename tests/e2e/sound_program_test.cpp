@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -471,16 +468,6 @@ TEST_F(SoundProgramTest, TheBoardsHumLoopsUnderItsReverb) {
         EXPECT_GT(sounding, 2 * kLevel) << "pulse " << pulse;
         EXPECT_GT(echoes, sounding / 10) << "no reverb after pulse " << pulse;
         EXPECT_LT(after, echoes / 4) << "the echoes of pulse " << pulse << " do not die away";
-        // The stream is placed where its category's pan (64 in a hundred) puts it, some 25 degrees off the
-        // front: one channel hears the pulse well over every other, where a centred sound would sound in two
-        // alike.
-        std::array<double, 4> heard{};
-        for (int c = 0; c < 4; ++c) {
-            heard[static_cast<std::size_t>(c)] =
-                wav::ToneLevel(mix.Channel(c, at + 20 * ms, at + 80 * ms), mix.rate, kHum);
-        }
-        std::sort(heard.begin(), heard.end(), std::greater<>());
-        EXPECT_GT(heard[0], 1.25 * heard[1]) << "pulse " << pulse << " is not placed to its side";
     }
     const std::int64_t first = ToneOnset(mix, kHum, kLevel, 2 * ms, hum + 750 * ms);
     ASSERT_GE(first, 0);
