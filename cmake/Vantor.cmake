@@ -75,6 +75,12 @@ if(VANTOR_BUILD_TESTS)
     target_link_libraries(vantor_pch_test PRIVATE GTest::gmock GTest::gtest)
     target_compile_options(vantor_pch_test PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
     target_precompile_headers(vantor_pch_test PRIVATE ${VANTOR_PCH_TEST})
+    # Every test program finds the repository's files from its root, wherever it is started.
+    add_library(vantor_test_run_from_root OBJECT ${VANTOR_ROOT}/tests/support/run_from_root.cpp)
+    set_target_properties(vantor_test_run_from_root PROPERTIES UNITY_BUILD OFF)
+    target_link_libraries(vantor_test_run_from_root PRIVATE GTest::gtest)
+    target_compile_options(vantor_test_run_from_root PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
+    target_compile_definitions(vantor_test_run_from_root PRIVATE VANTOR_SOURCE_ROOT="${VANTOR_ROOT}")
 endif()
 
 # The demo disc as one file: its stamp is written once every file of the disc is.
@@ -125,7 +131,7 @@ function(vantor_tests name)
         set_property(GLOBAL APPEND PROPERTY VANTOR_THREADED_TESTS ${name})
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} vantor_test_run_from_root GTest::gmock GTest::gtest_main)
     if(ARG_WHOLE)
         vantor_link_whole(${name} ${ARG_WHOLE})
     endif()
@@ -141,17 +147,19 @@ function(vantor_tests name)
     vantor_add_test_shards(${name})
 endfunction()
 
-# The CTest entries of a test executable. Each runs whole, as one process, with its tests in a shuffled order
-# (<name>.whole): a test that leans on state an earlier test left, or leaves state that breaks a later one, fails
-# there as it does for a developer who runs the program. GoogleTest takes the order's seed from the clock and
-# prints it; GTEST_RANDOM_SEED=<n> in the environment replays an order (GTEST_RANDOM_SEED=<n> ctest -R <name>).
-# Starting a sanitizer process costs more than most tests, so one process per test would make start-up most
-# of the run; the whole run is the executable's only entry unless it names SHARDS. An executable whose tests
-# are long program runs (SHARDS) also runs as that many shards side by side, as GoogleTest deals its tests out
-# in turn; its whole run then leaves out the death tests, which run in a fresh process each (the program
-# started again for the one test) and so share nothing, and which are the long program runs, and the suites
-# named *ProgramTest, whose tests start the programs as processes of their own. A failure shows
-# the entry's output, which names each test as it starts and lists the failed ones at the end.
+# The CTest entries of a test executable. It runs whole, as one process, with its tests in a shuffled order
+# (<name>.whole), and again in its own order from the build tree (<name>.ordered): a test that leans on state
+# an earlier test left, or leaves state that breaks a later one, or finds its files only from the repository's
+# root, fails there as it does for a developer who runs the program. GoogleTest takes the order's seed from
+# the clock and prints it; GTEST_RANDOM_SEED=<n> in the environment replays an order
+# (GTEST_RANDOM_SEED=<n> ctest -R <name>). Starting a sanitizer process costs more than most tests, so one
+# process per test would make start-up most of the run; the two whole runs are the executable's only entries
+# unless it names SHARDS. An executable whose tests are long program runs (SHARDS) also runs as that many
+# shards side by side, as GoogleTest deals its tests out in turn; its whole runs then leave out the death
+# tests, which run in a fresh process each (the program started again for the one test) and so share
+# nothing, and which are the long program runs, and the suites named *ProgramTest, whose tests start the
+# programs as processes of their own. A failure shows the entry's output, which names each test as it starts
+# and lists the failed ones at the end.
 function(vantor_add_test_shards name)
     # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
@@ -192,7 +200,12 @@ function(vantor_add_test_shards name)
     endif()
     add_test(NAME ${name}.whole COMMAND ${name} --gtest_color=no --gtest_shuffle ${wholeFilter}
         WORKING_DIRECTORY ${VANTOR_ROOT})
+    # The same tests in the program's own order, as a developer runs it, from the build tree: a test that
+    # passes only in some shuffled orders, or only from the repository's root, fails one of the two.
+    add_test(NAME ${name}.ordered COMMAND ${name} --gtest_color=no ${wholeFilter}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.whole PROPERTIES TIMEOUT 300 COST 5000 ENVIRONMENT "${environment}")
+    set_tests_properties(${name}.ordered PROPERTIES TIMEOUT 300 COST 5000 ENVIRONMENT TMPDIR=tmp)
     if(NOT VANTOR_TEST_SHARDS OR VANTOR_TEST_ISOLATED)
         return()
     endif()

@@ -262,6 +262,7 @@ inline void EffectSetWorldIndex(cPyraEffectInstance* effect, std::uint32_t index
 
 class cPyraInstance : public cVoskAssetClient {
 public:
+    static constexpr std::uint32_t kFlagRegistered = 0x1;  // bound to an effect file as its asset client
     static constexpr std::uint32_t kFlagSwitchOn = 0x2;
     static constexpr std::uint32_t kFlagLocatorPlaced = 0x4;
     static constexpr std::uint32_t kFlagRunning = kFlagSwitchOn;
@@ -281,14 +282,21 @@ public:
         mDuration = 0.0f;
         mParticleDuration = 0.0f;
     }
-    // (Re)binds to the effect file with that id.
+    // (Re)binds to the effect file of that name; only the name's hash is kept, so the string need not outlive
+    // the call.
+    void SetPefName(const char* name) { SetPef(name != nullptr ? cVoskFileIdentifier::NameHashOf(name) : 0u); }
+    // (Re)binds to the effect file with that name hash; 0 leaves the instance unbound.
     void SetPef(std::uint32_t fileId) {
+        // Removed whatever the flag says: an owner that overwrote its flags must not leave a stale client
+        // behind (removing an unbound client does nothing).
         gVoskAssetManager.AssetClientRemove(this);
+        SetFlags(GetFlags() & ~kFlagRegistered);
         mpDef = nullptr;
         mPefId = fileId;
         if (fileId != 0) {
             cVoskFileIdentifier id;
             id.SetFileName(fileId, kEffectFileType);
+            SetFlags(GetFlags() | kFlagRegistered);
             gVoskAssetManager.AssetClientAdd(this, id);
         }
     }
@@ -355,9 +363,11 @@ public:
     void EffectDestroy() { DestroyEffect(); }
     void EffectDestantiate() { DestroyEffect(); }
     [[nodiscard]] bool GetIsOn() const { return mpTrigger != nullptr && mpTrigger->mFlag != 0; }
+    // Back to unbound; the world index stays.
     void DeInit() {
         DestroyEffect();
-        gVoskAssetManager.AssetClientRemove(this);
+        gVoskAssetManager.AssetClientRemove(this);  // as in SetPef, whatever the flag says
+        SetFlags(0);
         mpDef = nullptr;
     }
 

@@ -21,7 +21,9 @@ struct sLocalGameInput {
     float MGInputLeftRight = 0.0f;
     float MGInputRightStickLeftRight = 0.0f;
     float MGInputRightStickUpDown = 0.0f;
-    // The flags of other games' controls that this game never writes.
+    // The one control of the first flag word that anything reads (the conversation's skip); like the rest
+    // of that word and the whole second word, which belong to other games' controls, it is never written.
+    bool CombatState = false, CombatChanged = false;
     std::uint32_t UnusedFlags[2] = {};
     bool BidUp = false, BidUpPressed = false;
     bool BidDown = false, BidDownPressed = false;

@@ -1,5 +1,6 @@
 #include "assets/chunk/chunk_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -422,29 +423,41 @@ int STREAM_queuefile(STREAMHANDLE handle, const char* name, int offset, int endT
     return chunk_stream::Queue(handle, StreamFeed::kFile, name, nullptr, offset, static_cast<std::uint32_t>(endType));
 }
 
+int STREAM_memsize(const void* block, int limit, int endType) {
+    using namespace chunk_stream;
+    if (block == nullptr || limit <= 0) {
+        return 0;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    const auto end = static_cast<std::uint32_t>(std::min(limit, kMaxMemoryWalk));
+    // Every header read lies inside the block: a chunk that claims more than is left ends the walk.
+    for (std::uint32_t at = 0; end - at >= kHeaderSize;) {
+        const std::uint32_t chunkSize = Get32(bytes + at + 4);
+        if (chunkSize < kHeaderSize || chunkSize > kSizeMask || chunkSize > end - at) {
+            return 0;
+        }
+        const std::uint32_t type = Get32(bytes + at);
+        at += chunkSize;
+        if (type == static_cast<std::uint32_t>(endType)) {
+            return static_cast<int>(at);
+        }
+    }
+    return 0;
+}
+
 int STREAM_queuemem(STREAMHANDLE handle, const void* block, int size, int endType) {
     using namespace chunk_stream;
     if (block == nullptr || size < 0) {
         return 0;
     }
-    const auto* bytes = static_cast<const std::uint8_t*>(block);
     if (size == 0) {
-        // Walk the chunk headers up to and including the first chunk of the end type.
-        std::uint32_t at = 0;
-        for (;;) {
-            const std::uint32_t chunkSize = Get32(bytes + at + 4);
-            if (chunkSize < kHeaderSize || chunkSize > kSizeMask || at + chunkSize > kMaxMemoryWalk) {
-                return 0;
-            }
-            const std::uint32_t type = Get32(bytes + at);
-            at += chunkSize;
-            if (type == static_cast<std::uint32_t>(endType)) {
-                break;
-            }
+        size = STREAM_memsize(block, kMaxMemoryWalk, endType);
+        if (size == 0) {
+            return 0;
         }
-        size = static_cast<int>(at);
     }
-    return Queue(handle, StreamFeed::kMemory, nullptr, bytes, size, static_cast<std::uint32_t>(endType));
+    return Queue(handle, StreamFeed::kMemory, nullptr, static_cast<const std::uint8_t*>(block), size,
+                 static_cast<std::uint32_t>(endType));
 }
 
 STREAMCHUNKHDR* STREAM_get(STREAMHANDLE handle) {

@@ -58,6 +58,9 @@ void STREAM_setgreedystate(STREAMHANDLE handle, int greedy);
 // A size of 0 is found by walking the block's chunk headers up to and including the first chunk of the
 // end type (0 is returned when no such chunk is found within a bounded walk).
 [[nodiscard]] int STREAM_queuemem(STREAMHANDLE handle, const void* block, int size, int endType);
+// The bytes of the block's chunks up to and including the first chunk of the end type, walking only the
+// first `limit` bytes; 0 when no such chunk ends inside them.
+[[nodiscard]] int STREAM_memsize(const void* block, int limit, int endType);
 // The tap's oldest waiting chunk, or null.
 [[nodiscard]] STREAMCHUNKHDR* STREAM_get(STREAMHANDLE handle);
 void STREAM_release(STREAMHANDLE handle, STREAMCHUNKHDR* chunk);

@@ -358,7 +358,7 @@ bool cVoskAssetManager::AssetLoad(void* data, std::uint32_t size, const cVoskFil
     }
     if (!accepted) {
         record->mFlags &= ~cVoskAsset::kLoaded;
-        return true;
+        return false;
     }
     for (cVoskAssetClient* client = record->mpClients; client != nullptr; client = client->mpNext) {
         client->mpData = data;

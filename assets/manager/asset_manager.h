@@ -111,7 +111,8 @@ public:
     void AssetClientRemove(cVoskAssetClient* client);
     void AssetClientReload(cVoskAssetClient* client);
 
-    // An asset arrived; false when it could not be recorded (reported), so nothing was handed over.
+    // An asset arrived; false when it could not be recorded (reported), so nothing was handed over, or when
+    // its handler refused it (it stays recorded, unloaded, until it is unloaded).
     bool AssetLoad(void* data, std::uint32_t size, const cVoskFileIdentifier& id);
     void AssetUnLoad(void* data, std::uint32_t size, const cVoskFileIdentifier& id);
 

@@ -295,6 +295,12 @@ void ErrorHandler::ReportUnreadableFile(const char* path) {
     mUnreadable.store(true, std::memory_order_release);
 }
 
+void ErrorHandler::ForgetUnreadableFile() {
+    mUnreadable.store(false, std::memory_order_release);
+    mUnreadableFile.fill('\0');
+    mUnreadableClaimed.store(false);
+}
+
 // The drive cannot fix a damaged file, so the game never resumes: the message stays until the power
 // button, or the reset button, which starts the program again and so reads the disc afresh.
 // Headless, nobody can press a button: the run ends at once, naming the file.

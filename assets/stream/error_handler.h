@@ -71,6 +71,8 @@ public:
     // button; a headless run, which nobody can answer, ends with status 1 naming the file. The first
     // report is kept. Any thread.
     void ReportUnreadableFile(const char* path);
+    // Forgets the report, for a program that has not yet acted on it (a test's fixture between tests).
+    void ForgetUnreadableFile();
     [[nodiscard]] bool HasUnreadableFile() const { return mUnreadable.load(std::memory_order_acquire); }
     [[nodiscard]] const char* UnreadableFile() const { return HasUnreadableFile() ? mUnreadableFile.data() : ""; }
 

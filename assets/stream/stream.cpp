@@ -23,16 +23,25 @@ namespace SOV {
 
 namespace stream_sm {
 
-// Hands each asset of a parsed image to the asset manager.
+// Hands each asset of a parsed image to the asset manager, and keeps the first one it refused.
 class VoskStreamReader : public OOPChunkedStreamReaderBase {
+public:
+    void ForgetRefused() { mRefused.clear(); }
+    [[nodiscard]] const std::string& FirstRefused() const { return mRefused; }
+
 protected:
     void OnResource(GroupHeader*, ResourceHeader* header) override {
         cVoskFileIdentifier id;
         id.mpFileName = FileNameOf(*header);
         id.mNameHash = header->mGuid[0].Get();
         id.mExtHash = header->mGuid[1].Get();
-        (void)gVoskAssetManager.AssetLoad(DataOf(*header), header->mDataSize.Get(), id);
+        if (!gVoskAssetManager.AssetLoad(DataOf(*header), header->mDataSize.Get(), id) && mRefused.empty()) {
+            mRefused = id.mpFileName != nullptr && id.mpFileName[0] != '\0' ? id.mpFileName : "an unnamed asset";
+        }
     }
+
+private:
+    std::string mRefused;
 };
 
 // Withdraws the assets of an image already relocated, one of the two passes at a time.
@@ -295,10 +304,12 @@ void Stream::Cancel(StreamError error) {
 
 void Stream::EndFailed() {
     mLastError = mError;
-    // Nothing can stand in for a chapter's data: the game goes no further than with a disc that cannot
-    // be read.
-    if (mWriteBufferId == SOV_BUFFER_CHAPTER) {
+    // Nothing can stand in for what a needed buffer holds: the game goes no further than with a disc that
+    // cannot be read. Without it the game plays on, the file named above.
+    if (BufferIsNeeded(mWriteBufferId)) {
         SOV_geterrorhandler()->ReportUnreadableFile(mPath);
+    } else {
+        OSReport("SOV::Stream - %s did not load; the game goes on without it\n", mPath);
     }
     mState = STREAMSTATE_NULL;
     ZoneManager::It().ProcessStreamFailedNotifications(mWriteBufferId, mLastError);
@@ -473,6 +484,7 @@ void Stream::VoskParseBegin() {
     read.mLengthBSS = read.mAllocLength > rounded ? read.mAllocLength - rounded : 0;
     read.mBufferBSS_AllocBytes = 0;
     const Image::ImageView image = Image::ImageView::InConsoleMemory(mPath, read.mBuffer, read.mLength);
+    stream_sm::StreamReader().ForgetRefused();
     if (!stream_sm::StreamReader().ParseData(image, true)) {
         Fail(StreamError::BadImage, "SOV::Stream - ERROR image of %s refused! Stream cancelled!!\n", mPath);
         return;
@@ -491,6 +503,12 @@ bool Stream::VoskParse() {
     StreamBuffer& read = Buffer(mReadBufferId);
     read.mState = BUFFERSTATE_INUSE_LOCKED;
     read.mParseState = PARSESTATE_READ;
+    // The game goes on without an asset its handler refused (some refuse what they have no use for, such
+    // as sound with the sound off): the stream's file is named, as its data may be damaged.
+    if (const std::string& refused = reader.FirstRefused(); !refused.empty()) {
+        OSReport("SOV::Stream - %s holds an asset that was refused (%s); the game goes on without it\n", mPath,
+                 refused.c_str());
+    }
     return true;
 }
 

@@ -71,6 +71,14 @@ enum SlotId : std::int32_t {
 };
 
 inline constexpr int kNumBuffers = SOV_NUM_READ_BUFFERS;
+
+// Whether the game can go on when a file for this buffer does not load. A zone that fails counts as
+// resident with nothing in it, and an event slot has its own failure hook; every other buffer holds what
+// the boot or the game needs (the game database, chapters, the board's and the mini-games' streams),
+// which nothing stands in for, so a file of theirs that does not read is a disc that cannot be read.
+[[nodiscard]] constexpr bool BufferIsNeeded(BufferId id) {
+    return id >= SOV_BUFFER_GLOBAL && id < SOV_BUFFER_VANTOR_END && id != SOV_BUFFER_EVENT && id != SOV_BUFFER_ZONE;
+}
 inline constexpr std::uint32_t kStreamBufferAlignment = 128;
 
 enum BufferState : std::uint32_t {

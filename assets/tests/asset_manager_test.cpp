@@ -220,7 +220,7 @@ TEST_F(AssetManagerTest, RefusedAssetIsNotReportedToClients) {
         manager.AssetHandlerAdd(&handler, "TX");
         RecordingClient client("c", log);
         manager.AssetClientAdd(&client, Id("menu", "TX"));
-        ASSERT_TRUE(manager.AssetLoad(mFirst, 5, Id("menu", "TX")));
+        EXPECT_FALSE(manager.AssetLoad(mFirst, 5, Id("menu", "TX")));
         EXPECT_EQ(log.back(), relocateFails ? "h.Relocate(first,5)" : "h.Init(first,5)");
         EXPECT_FALSE(client.IsLoaded());
         EXPECT_FALSE(list->Find(Id("menu", "TX"))->IsLoaded());

@@ -15,6 +15,7 @@
 #include "assets/file/file_options.h"
 #include "assets/file/file_system.h"
 #include "assets/manager/asset_manager.h"
+#include "assets/stream/error_handler.h"
 #include "assets/stream/slot.h"
 #include "assets/stream/sov_init.h"
 #include "assets/stream/sov_module.h"
@@ -107,11 +108,12 @@ class StreamFixture : public testing::Test {
 protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        mRoot = std::filesystem::path(testing::TempDir()) /
-                ("vantor-zones-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                 std::to_string(::getpid()));
+        mRoot = std::filesystem::path(testing::TempDir()) / ("vantor-zones-" + std::string(info->test_suite_name()) +
+                                                             "-" + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(mRoot);
         std::filesystem::create_directories(mRoot);
+        // A load that failed in an earlier test reported its file as unreadable.
+        SOV_geterrorhandler()->ForgetUnreadableFile();
         Host::Disc::SetRoot(mRoot.string());
         mSavedOptions = gFileSysOpts;
         SOV_init("", 0, Location_Host, DiscType_Unknown, nullptr);
@@ -136,6 +138,7 @@ protected:
         }
         gFileSysOpts = mSavedOptions;
         Host::Disc::SetRoot("");
+        SOV_geterrorhandler()->ForgetUnreadableFile();
         std::filesystem::remove_all(mRoot);
     }
 

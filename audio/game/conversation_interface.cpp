@@ -1,8 +1,12 @@
 #include "audio/game/conversation_interface.h"
 
 #include "audio/game/game_audio_services.h"
+#include "audio/game/game_speech.h"
 #include "audio/game/vorble2_manager.h"
 #include "entities/hybrid_system/hybrid.h"
+#include "entities/hybrids/scripts/script_base.h"
+#include "input/input_manager.h"
+#include "world/camera_system/camera_manager.h"
 
 std::array<GameVorbleInterface::CallbackDescription, GameVorbleInterface::kMaxCallbacks>
     GameVorbleInterface::ms_Callbacks{};
@@ -121,10 +125,31 @@ void SpeechMapper::SetSubtitleOverride(std::uintptr_t handle, bool on) {
     }
 }
 
-void GameVorbleInterface::Init() {
+eCallResult GameVorbleInterface::Init() {
     m_CurrentTime = cTime(0);
     m_CurrentConversation = 0;
+    m_CameraOverlapHandle = 0;
+    m_HoldingFadeHandle = 0;
+    m_IsBlackedOut = false;
+    m_pLastActiveCamera = nullptr;
+    m_LastCameraPos = cVector(0.0f, 0.0f, 0.0f, 1.0f);
+    m_LastSpeaker.UnRegister();
+    m_CameraOverlapState = eCOS_INACTIVE;
+    m_pCameraOverlapShot = nullptr;
+    m_ExtraOverrideSuffix = 0;
+    for (HybridRef& zone : m_NoTeleportZones) {
+        zone.UnRegister();
+    }
+    if (m_ConversationCamera.m_Name.IsSharedEmpty()) {
+        m_ConversationCamera.Init(GameVorbleCamera::kName, false);
+        m_InterimCamera.Init(GameVorbleInterimCamera::kName, false);
+    }
     ms_AlwaysAllowSkipping = true;
+    return eCALL_SUCCESS;
+}
+
+Hybrid* GameVorbleInterface::GetCurrentSpeaker() {
+    return GameSpeech::Player().MainEmitter().GetSpeaker().GetHybrid();
 }
 
 GameVorbleConversation* GameVorbleInterface::GetConversation(std::uintptr_t handle) {
@@ -215,16 +240,131 @@ void GameVorbleInterface::RemoveAllScriptCallbacks(const Hybrid* hybrid) {
     }
 }
 
-void GameVorbleInterface::SimUpdate(const cTime& now, bool skipPressed) {
+eCallResult GameVorbleInterface::SimUpdate(const cTime& now) {
     m_CurrentTime = now;
     const GameVorbleConversation* current = Current();
-    if (current == nullptr || current->m_State != GameVorbleConversation::eCS_PLAYING) {
+    if (current != nullptr && current->m_State == GameVorbleConversation::eCS_PLAYING) {
+        const auto type = current->m_Type;
+        const bool skippable = type == GameVorbleConversation::NORMAL || type == GameVorbleConversation::IMPORTANT ||
+                               type == GameVorbleConversation::TALK_TO;
+        if (skippable && (ms_AlwaysAllowSkipping || type != GameVorbleConversation::IMPORTANT) && SkipRequested()) {
+            SkipDialogueLine(current->m_DialogueHandle);
+        }
+    }
+    Hybrid* const speaker = GetCurrentSpeaker();
+    if (m_LastSpeaker.GetHybrid() != speaker) {
+        m_LastSpeaker.UnRegister();
+        if (speaker != nullptr) {
+            m_LastSpeaker.Register(speaker);
+        }
+    }
+    UpdateScreenFade();
+    RegisterShots();
+    UpdateCameraOverlap();
+    UpdateConversationCamera();
+    return eCALL_SUCCESS;
+}
+
+// The combat button of player 0's controller, just pressed.
+bool GameVorbleInterface::SkipRequested() const {
+    const std::int32_t controller = InputManager::GetControllerIndexFromPlayerIndex(0);
+    if (controller < 0) {
+        return false;
+    }
+    const sLocalGameInput& input = InputManager::GetControllerGameInput(static_cast<std::uint8_t>(controller));
+    return input.CombatState && input.CombatChanged;
+}
+
+// Black at once while a held conversation has no camera to show it with; back from black over half a second.
+void GameVorbleInterface::UpdateScreenFade() {
+    constexpr float kFadeInSeconds = 0.5f;
+    if (m_HoldingFadeHandle != 0) {
+        const GameVorbleConversation* held = GetConversation(m_HoldingFadeHandle);
+        const bool framed = held != nullptr && (held->m_Type == GameVorbleConversation::NORMAL ||
+                                                held->m_Type == GameVorbleConversation::IMPORTANT);
+        if (framed && !held->m_CameraValid) {
+            cHybridScriptBase::ScreenFadeOut(0.0f, 0.0f, 0.0f, 0.0f);
+            m_IsBlackedOut = true;
+            return;
+        }
+        m_HoldingFadeHandle = 0;
+        m_IsBlackedOut = false;
+        cHybridScriptBase::ScreenFadeIn(kFadeInSeconds, 0.0f, 0.0f, 0.0f);
+    } else if (m_IsBlackedOut) {
+        m_IsBlackedOut = false;
+        cHybridScriptBase::ScreenFadeIn(kFadeInSeconds, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+// A level change cleans the camera manager, so the shots are offered again every step.
+void GameVorbleInterface::RegisterShots() {
+    CameraManager* const cameras = CameraManager::GetInstance();
+    if (cameras == nullptr) {
         return;
     }
-    const auto type = current->m_Type;
-    const bool skippable = type == GameVorbleConversation::NORMAL || type == GameVorbleConversation::IMPORTANT ||
-                           type == GameVorbleConversation::TALK_TO;
-    if (skippable && (ms_AlwaysAllowSkipping || type != GameVorbleConversation::IMPORTANT) && skipPressed) {
-        SkipDialogueLine(current->m_DialogueHandle);
+    for (CameraShotBase* shot :
+         {static_cast<CameraShotBase*>(&m_ConversationCamera), static_cast<CameraShotBase*>(&m_InterimCamera)}) {
+        if (cameras->GetShotByName(shot->GetName()) == nullptr) {
+            (void)cameras->RegisterShot(shot);
+        }
     }
+}
+
+// The interim shot takes over the overlapped shot's picture until a conversation camera is valid again.
+void GameVorbleInterface::UpdateCameraOverlap() {
+    if (m_CameraOverlapState < eCOS_IN_CONVERSATION) {
+        return;
+    }
+    CameraManager* const cameras = CameraManager::GetInstance();
+    CameraDirector* const director = cameras != nullptr ? cameras->GetDirector() : nullptr;
+    const GameVorbleConversation* current = Current();
+    const bool cameraValid = current != nullptr && current->m_CameraValid;
+    if (m_CameraOverlapState != eCOS_INTERIM_CAMERA) {
+        if (m_pCameraOverlapShot != nullptr) {
+            const CameraShotState& from = m_pCameraOverlapShot->m_State;
+            CameraShotState& to = m_InterimCamera.m_State;
+            to.m_Position = from.m_Position;
+            to.m_TargetPosition = from.m_TargetPosition;
+            to.m_Fov = from.m_Fov;
+            to.m_FocusDistance = from.m_FocusDistance;
+            to.m_FocusRange = from.m_FocusRange;
+            to.m_Roll = from.m_Roll;
+            to.m_NearClipDistance = from.m_NearClipDistance;
+            to.m_FarClipDistance = from.m_FarClipDistance;
+        }
+        if (director != nullptr) {
+            director->ActivateShot(GameVorbleInterimCamera::kName, 0.0f, 0, 0);
+        }
+        m_CameraOverlapState = eCOS_INTERIM_CAMERA;
+    } else if (cameraValid) {
+        if (director != nullptr) {
+            director->DeactivateShot(GameVorbleInterimCamera::kName);
+        }
+        m_CameraOverlapState = eCOS_INACTIVE;
+        m_pCameraOverlapShot = nullptr;
+    }
+}
+
+void GameVorbleInterface::UpdateConversationCamera() {
+    const GameVorbleConversation* current = Current();
+    const bool active = current != nullptr && (current->m_State == GameVorbleConversation::eCS_PLAYING ||
+                                               current->m_State == GameVorbleConversation::eCS_HOLDING_CAMERA);
+    CameraManager* const cameras = CameraManager::GetInstance();
+    CameraDirector* const director = cameras != nullptr ? cameras->GetDirector() : nullptr;
+    if (!active) {
+        if (m_pLastActiveCamera != nullptr) {
+            if (director != nullptr) {
+                director->DeactivateShot(GameVorbleCamera::kName);
+            }
+            m_pLastActiveCamera = nullptr;
+            for (GameVorbleConversation& conversation : m_Conversations) {
+                conversation.ReactivateGenericCharacters();
+            }
+        }
+        return;
+    }
+    if (m_pLastActiveCamera == nullptr && director != nullptr) {
+        m_pLastActiveCamera = director->GetCurrentShot();
+    }
+    // DoConversationCamera has nothing to do in this game.
 }

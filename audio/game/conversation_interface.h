@@ -1,6 +1,6 @@
 // Conversations between characters and the dialogue requests that become speech sequences. This game registers
 // no conversation, so the records stay empty: speakers are never found, the conversation camera is never in
-// use and only the script callbacks and the dialogue handles do work.
+// use, and each step only keeps the two conversation shots registered with the camera manager.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +8,9 @@
 #include "audio/game/speech_sequence.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "foundation/maths/time.h"
+#include "foundation/maths/vector.h"
+#include "framework/modules/module.h"
+#include "world/camera_system/camera_shot.h"
 
 class Hybrid;
 class Vorble2Manager;
@@ -46,7 +49,20 @@ public:
     EConversationType m_Type = INCIDENTAL;
     std::int32_t m_NumParticipants = 0;
     std::array<GameVorbleParticipantData, kMaxParticipants> m_Participants{};
+    bool m_CameraValid = false;  // the conversation's camera data is ready to frame it
     float mDisableRadius = 0.0f;
+};
+
+// The two conversation shots hold still: whoever frames a conversation writes their state.
+class GameVorbleCamera final : public CameraShotBase {
+public:
+    static constexpr const char* kName = "cam_game_vorble";
+    CameraShotState& UpdateShotState() override { return m_State; }
+};
+class GameVorbleInterimCamera final : public CameraShotBase {
+public:
+    static constexpr const char* kName = "cam_game_vorble_interim";
+    CameraShotState& UpdateShotState() override { return m_State; }
 };
 
 // Dialogue handles are the addresses of speech sequences; 0 is none.
@@ -73,8 +89,15 @@ private:
     Vorble2Manager& mManager;
 };
 
-class GameVorbleInterface {
+class GameVorbleInterface final : public iModule {
 public:
+    enum CameraOverlapState : std::int32_t {
+        eCOS_INACTIVE = 0,
+        eCOS_IN_CONVERSATION_PREPARE = 1,
+        eCOS_IN_CONVERSATION = 2,
+        eCOS_FOLLOWING_CAMERA = 3,
+        eCOS_INTERIM_CAMERA = 4,
+    };
     using ScriptCallback = void (*)(Hybrid* script);
     struct CallbackDescription {
         HybridRef m_Script;
@@ -88,12 +111,15 @@ public:
 
     explicit GameVorbleInterface(SpeechMapper& mapper) : mMapper(mapper) {}
 
-    void Init();
-    [[nodiscard]] const char* GetpModuleName() const { return kModuleName; }
+    eCallResult Init() override;
+    eCallResult DeInit() override { return eCALL_SUCCESS; }
+    [[nodiscard]] const char* GetpModuleName() const override { return kModuleName; }
     [[nodiscard]] GameVorbleConversation* GetConversation(std::uintptr_t handle);
     [[nodiscard]] bool IsUsingConversationCamera() const;
     // Null with no current conversation, as always in this game.
     [[nodiscard]] Hybrid* GetParticipant(std::uint8_t id) const;
+    // The hybrid bound as speaker of the main speech emitter.
+    [[nodiscard]] static Hybrid* GetCurrentSpeaker();
     bool SkipDialogueLine(std::uintptr_t handle) { return mMapper.SkipDialogueLine(handle); }
     void KillAllConversations();
     // Every callback whose script is the hybrid goes; the last record takes each freed place.
@@ -104,19 +130,49 @@ public:
     [[nodiscard]] static const CallbackDescription& GetCallback(int i) {
         return ms_Callbacks[static_cast<std::size_t>(i)];
     }
-    // The skip of the current line; the conversation camera and its fades have nothing to follow here.
-    void SimUpdate(const cTime& now, bool skipPressed);
+    // The skip of the current line, the conversation's screen fade, the two shots kept registered with the
+    // camera manager, the overlap hand-over and the conversation camera's bookkeeping.
+    eCallResult SimUpdate(const cTime& now) override;
 
     [[nodiscard]] std::array<GameVorbleConversation, kConversations>& Conversations() { return m_Conversations; }
     void SetCurrentConversation(std::uintptr_t handle) { m_CurrentConversation = handle; }
+    // Nothing in this game holds a fade or enters an overlap state; these are how another part would.
+    void SetHoldingFadeHandle(std::uintptr_t handle) { m_HoldingFadeHandle = handle; }
+    void SetCameraOverlap(CameraOverlapState state, CameraShotBase* overlapped) {
+        m_CameraOverlapState = state;
+        m_pCameraOverlapShot = overlapped;
+    }
+    [[nodiscard]] bool IsBlackedOut() const { return m_IsBlackedOut; }
+    [[nodiscard]] CameraOverlapState GetCameraOverlapState() const { return m_CameraOverlapState; }
+    [[nodiscard]] const CameraShotBase* GetLastActiveCamera() const { return m_pLastActiveCamera; }
+    [[nodiscard]] Hybrid* GetLastSpeaker() const { return m_LastSpeaker.GetHybrid(); }
+    [[nodiscard]] GameVorbleCamera& ConversationCamera() { return m_ConversationCamera; }
+    [[nodiscard]] GameVorbleInterimCamera& InterimCamera() { return m_InterimCamera; }
 
 private:
     [[nodiscard]] const GameVorbleConversation* Current() const;
+    [[nodiscard]] bool SkipRequested() const;
+    void UpdateScreenFade();
+    void RegisterShots();
+    void UpdateCameraOverlap();
+    void UpdateConversationCamera();
 
     SpeechMapper& mMapper;
     cTime m_CurrentTime;
     std::uintptr_t m_CurrentConversation = 0;
+    std::uint32_t m_CameraOverlapHandle = 0;
     std::array<GameVorbleConversation, kConversations> m_Conversations{};
+    std::uintptr_t m_HoldingFadeHandle = 0;
+    bool m_IsBlackedOut = false;
+    CameraShotBase* m_pLastActiveCamera = nullptr;
+    cVector m_LastCameraPos = cVector(0.0f, 0.0f, 0.0f, 1.0f);
+    GameVorbleCamera m_ConversationCamera;
+    GameVorbleInterimCamera m_InterimCamera;
+    CameraOverlapState m_CameraOverlapState = eCOS_INACTIVE;
+    CameraShotBase* m_pCameraOverlapShot = nullptr;
+    std::uint32_t m_ExtraOverrideSuffix = 0;
+    HybridRef m_LastSpeaker;
+    std::array<HybridRef, 4> m_NoTeleportZones{};
     static std::array<CallbackDescription, kMaxCallbacks> ms_Callbacks;
     static int ms_UsedCallbacks;
     static bool ms_AlwaysAllowSkipping;

@@ -35,12 +35,17 @@ public:
     virtual void Notify(AudioCollisionInfo* info, bool flag) = 0;
 };
 
+struct MusicEvent;
+
 class MusicConductor {
 public:
     virtual ~MusicConductor() = default;
     virtual void PlayMusicEvent(std::uint32_t mpfNameId, std::uint32_t eventId) = 0;
     // Passes a trigger's line to the wander music, which does nothing with it in this game.
     virtual void ExitedTrigger(std::uint32_t /*id*/) {}
+    // A wander event for the wander music (the level's wander script adds them).
+    virtual void AddWanderEvent(std::uint16_t /*chapter*/, const MusicEvent& /*event*/, const char* /*location*/,
+                                const char* /*prevlocation*/, std::uint32_t /*replayDelay*/, bool (* /*criteria*/)()) {}
 };
 
 struct AudioManager {

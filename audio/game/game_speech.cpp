@@ -112,7 +112,7 @@ void Init() {
     gStarted = true;
     gVorble2Manager.Init();
     gVorble2Manager.SetPlayback(&gPlayer);
-    gGameVorbleInterface.Init();
+    (void)gGameVorbleInterface.Init();
     gPlayer.Init();
     gPlayer.UserDataHandler().SetSubtitleCallbacks(&FE::gSubtitles);  // a line's subtitle comes with its stream
 }

@@ -78,6 +78,8 @@ public:
     [[nodiscard]] States GetState() const { return mState; }
     [[nodiscard]] std::uint32_t GetPreviousTriggerId() const { return mPreviousTriggerId; }
     [[nodiscard]] std::uint32_t GetLastEventHash() const { return mLastEventHash; }
+    [[nodiscard]] std::uint8_t GetEventCount() const { return mEventCount; }
+    [[nodiscard]] const MusicWanderEventInfo& GetEvent(std::size_t i) const { return mWanderEvents[i]; }
 
 private:
     void StartPlaying(std::uint32_t triggerId);
@@ -140,6 +142,10 @@ public:
     void StopMusic();
     [[nodiscard]] std::uint32_t GetTimeSinceMusicEnded() const;
     void ExitedTrigger(std::uint32_t id) override { mMusicWanderHandler.EnteredTrigger(id); }
+    void AddWanderEvent(std::uint16_t chapter, const MusicEvent& event, const char* location, const char* prevlocation,
+                        std::uint32_t replayDelay, bool (*criteria)()) override {
+        mMusicWanderHandler.AddWanderEvent(chapter, event, location, prevlocation, replayDelay, criteria);
+    }
 
     [[nodiscard]] std::uint32_t GetState() const { return mState; }
     [[nodiscard]] std::uint32_t GetPreviousState() const { return mPreviousState; }

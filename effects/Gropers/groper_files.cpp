@@ -29,6 +29,7 @@ public:
         }
         const std::uint32_t value = word->Get();
         if (value == 0) {
+            mNullLinks.push_back(field);  // read as a link later: nothing may write it either
             return 0;
         }
         const std::uint64_t target = std::uint64_t{base} + value;
@@ -85,6 +86,7 @@ public:
             return false;
         }
         std::vector<std::uint32_t> fields = mKept;
+        fields.insert(fields.end(), mNullLinks.begin(), mNullLinks.end());
         for (const auto& [field, base] : mLinks) {
             fields.push_back(field);
         }
@@ -105,6 +107,7 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> mLinks;  // field, base
     Image::ByteRanges mStrings;                                   // begin, end
     std::vector<std::uint32_t> mKept;
+    std::vector<std::uint32_t> mNullLinks;
 };
 
 bool VersionIs(Image::ImageView& view, std::uint32_t version, const char* kind) {
@@ -121,6 +124,11 @@ bool GroperCheck(LinkCheck& check, Image::ImageView& view) {
         return false;
     }
     check.String(offsetof(cGroper, mpName), 0, "the name");
+    // Loading writes the name's hash and attaching the list link; unloading trusts the version word.
+    for (const std::size_t field : {offsetof(cGroper, mVersion), offsetof(cGroper, mNameHash),
+                                    offsetof(cGroper, mPassCount), offsetof(cGroper, mpNext)}) {
+        check.Kept(static_cast<std::uint32_t>(field));
+    }
     const std::uint32_t passCount = header->mPassCount.Get();
     const std::uint32_t passes = check.Array<cGroperPass>(offsetof(cGroper, mpPasses), 0, passCount, "passes");
     for (std::uint32_t p = 0; view.Ok() && p < passCount; ++p) {
@@ -132,7 +140,9 @@ bool GroperCheck(LinkCheck& check, Image::ImageView& view) {
         }
         for (std::uint32_t t = 0; t < kMaxPassTextures; ++t) {
             check.String(at + offsetof(cGroperPass, mpTextureNames) + 4 * t, at, "a texture name");
+            check.Kept(at + static_cast<std::uint32_t>(offsetof(cGroperPass, mTextureHandles)) + 4 * t);
         }
+        check.Kept(at + static_cast<std::uint32_t>(offsetof(cGroperPass, mCullType)));  // the counts
         for (std::uint32_t w = 0; w < kPassWaves; ++w) {
             check.Optional<Pyra::Bin::cParticleWaveForm>(at + offsetof(cGroperPass, mpWaveForms) + 4 * w, at,
                                                          "a waveform");
@@ -162,8 +172,9 @@ bool BindGroupCheck(LinkCheck& check, Image::ImageView& view) {
     check.String(offsetof(cGroperBindGroup, mpBaseTextureName), 0, "the base texture name");
     check.String(offsetof(cGroperBindGroup, mpScubiNodeName), 0, "the node name");
     for (const std::size_t field :
-         {offsetof(cGroperBindGroup, mBaseTextureHash), offsetof(cGroperBindGroup, mScubiNodeHash),
-          offsetof(cGroperBindGroup, mBindingCount), offsetof(cGroperBindGroup, mpInstanceTemplate),
+         {offsetof(cGroperBindGroup, mVersion), offsetof(cGroperBindGroup, mBaseTextureHash),
+          offsetof(cGroperBindGroup, mScubiNodeHash), offsetof(cGroperBindGroup, mBindingCount),
+          offsetof(cGroperBindGroup, mpInstanceTemplate), offsetof(cGroperBindGroup, mpInstances),
           offsetof(cGroperBindGroup, mpNext)}) {
         check.Kept(static_cast<std::uint32_t>(field));
     }

@@ -71,6 +71,8 @@ public:
 
     [[nodiscard]] std::uint32_t BucketCount() const { return mBucketCount; }
     [[nodiscard]] std::uint32_t Capacity() const { return mBucketCount * cParticleBucket::kSlots; }
+    [[nodiscard]] std::uint32_t MatrixBucketCount() const { return mMatrixBucketCount; }
+    [[nodiscard]] std::uint32_t VectorBucketCount() const { return mVectorBucketCount; }
     [[nodiscard]] cParticleBucket* Bucket(std::uint32_t i) const { return i < mBucketCount ? &mpBuckets[i] : nullptr; }
     [[nodiscard]] cParticleBucket* Used() const { return mpUsed; }
 

@@ -112,6 +112,7 @@ public:
 
     [[nodiscard]] cParticleEmitter* Used() const { return mpUsed; }
     [[nodiscard]] std::uint32_t UsedCount() const { return mUsedCount; }
+    [[nodiscard]] std::uint32_t EmitterLimit() const { return mEmitterCount; }
 
     static cParticleEmitterManager mSingleton;
 

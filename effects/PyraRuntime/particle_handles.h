@@ -24,6 +24,7 @@ public:
     }
     void UnRegisterLocator(cParticleLocator* locator) { mPool.DeAlloc(locator); }
     [[nodiscard]] std::uint32_t GetLocatorCount() const { return mPool.UsedCount(); }
+    [[nodiscard]] std::uint32_t GetLocatorLimit() const { return mPool.BlockCount(); }
 
     static inline cTime mTime{0};  // the time locators are bridged to, set by the render driver
 
@@ -43,6 +44,7 @@ public:
     }
     void UnRegisterScaler(cParticleScaler* scaler) { mPool.DeAlloc(scaler); }
     [[nodiscard]] std::uint32_t GetScalerCount() const { return mPool.UsedCount(); }
+    [[nodiscard]] std::uint32_t GetScalerLimit() const { return mPool.BlockCount(); }
 
 private:
     cPyraBlockAlloc mPool;

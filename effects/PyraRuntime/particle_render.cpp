@@ -7,6 +7,7 @@
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_handles.h"
+#include "effects/PyraRuntime/particle_stats.h"
 #include "effects/PyraRuntime/pyra_fog.h"
 #include "foundation/maths/float_convert.h"
 
@@ -303,6 +304,10 @@ void cParticleRender::AppDeInit() {
 }
 
 void cParticleRender::Update(const cTime& now, std::uint32_t world) {
+    cParticleStatsManager& stats = cParticleStatsManager::mSingleton;
+    if (stats.IsEnabled()) {
+        stats.StatStart(cParticleStatsManager::kUpdateTime);
+    }
     cParticleEmitterManager& emitters = cParticleEmitterManager::mSingleton;
     for (cParticleEmitter* e = emitters.Used(); e != nullptr; e = e->mpNext) {
         if ((e->mFlags & cParticleEmitter::kActive) == 0 || !InWorld(*e, world)) {
@@ -331,6 +336,10 @@ void cParticleRender::Update(const cTime& now, std::uint32_t world) {
         }
         e = next;
     }
+    if (stats.IsEnabled()) {
+        stats.Update();
+        stats.StatStop(cParticleStatsManager::kUpdateTime);
+    }
 }
 
 void cParticleRender::Render(const cTime& now, std::uint32_t world) {
@@ -340,6 +349,10 @@ void cParticleRender::Render(const cTime& now, std::uint32_t world) {
     const cMatrix camera = mpRenderer->GetCameraMatrix();
     mCamPos = camera.wa;
     mCamDir = camera.za;
+    cParticleStatsManager& stats = cParticleStatsManager::mSingleton;
+    if (stats.IsEnabled()) {
+        stats.StatStart(cParticleStatsManager::kRenderTime);
+    }
     cParticleLocatorManager::mTime = now;
     mParticlesRenderedCount = 0;
     for (cParticleEmitter* e = cParticleEmitterManager::mSingleton.Used(); e != nullptr; e = e->mpNext) {
@@ -353,5 +366,8 @@ void cParticleRender::Render(const cTime& now, std::uint32_t world) {
         } else {
             AgeOut(*e, now);
         }
+    }
+    if (stats.IsEnabled()) {
+        stats.StatStop(cParticleStatsManager::kRenderTime);
     }
 }

@@ -9,6 +9,7 @@
 #include "effects/PyraRuntime/particle_edit.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/PyraRuntime/particle_seeds.h"
+#include "effects/PyraRuntime/particle_stats.h"
 #include "effects/PyraRuntime/pyra_chunks.h"
 #include "effects/particle_random.h"
 #include "effects/pyra_small_alloc.h"
@@ -208,11 +209,13 @@ void Init(QV::Allocator::ITaggedAllocator* allocator, iParticleRender* renderer,
     // Each emitter may hold a locator and scaler of its own beside its effect's.
     (void)gPyraLocators.AppInit(allocator, 2 * instances);
     (void)gPyraScalers.AppInit(allocator, 2 * instances);
+    cParticleStatsManager::mSingleton.AppInit(allocator);  // off until someone switches it on
     (void)gPyraTriggers.AppInit(allocator, 2 * instances);
     cParticleLocatorManager::mTime = cTime{0};
     cPyraParticleEffectManager::mSingleton.AppInit();
     cPyraForceManager::mSingleton.AppInit();
     cParticleRender::AppInit(renderer);
+    cParticleStatsManager::mSingleton.GameInit();
     cPyraGeomSystem::AppInit(allocator);
     cPyraPostProSystem::AppInit(allocator);
     cPyraLightSystem::AppInit(allocator);

@@ -33,6 +33,7 @@ public:
     [[nodiscard]] cPyraEffectInstance* Effects() const { return mpEffects; }
     [[nodiscard]] std::uint32_t EffectCount() const { return mEffectCount; }
     [[nodiscard]] std::uint32_t InstancesInUse() const { return mAllocator.UsedCount(); }
+    [[nodiscard]] std::uint32_t InstanceLimit() const { return mAllocator.BlockCount(); }
 
     static cPyraEffectManager mSingleton;
 

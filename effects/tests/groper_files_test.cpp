@@ -148,6 +148,10 @@ TEST_F(GroperFilesTest, ABadGroperIsRefusedWholeAndLeftAsItWas) {
         {"a waveform link at an odd place", 0x20 + 128, 0x101, false},
         {"the UVs over the pass's texture names", 0x20 + 144, 32, false},
         {"a string over a link (texture 1 names texture 0's field)", 0x20 + 36, 32, false},
+        // Attaching writes texture handles, the name's hash and the list link: no link or string may lie there.
+        {"the UVs over the pass's texture handles", 0x20 + 144, 0x40, false},
+        {"the name over a texture handle", 0x04, 0x60, false},
+        {"the name over the list link", 0x04, 0x14, false},
     };
     for (const auto& c : cases) {
         Bytes bytes = RoomyGroper();

@@ -7,8 +7,8 @@
 
 #include "effects/pyra_instance.h"
 #include "effects/pyra_module.h"
-#include "foundation/hash/elf_hash.h"
 #include "effects/tests/console_image.h"
+#include "foundation/hash/elf_hash.h"
 #include "platform/os/os_address_space.h"
 #include "tools/formats/effect_writer.h"
 
@@ -22,7 +22,8 @@ std::vector<std::uint8_t> ForceImage() {
 }
 
 TEST(PyraAssetHandlers, LoadedImagesNameTheirDefinitionAndRefusedOnesNone) {
-    for (cPyraPebHandler* handler : {static_cast<cPyraPebHandler*>(&gPyraPebHandler), static_cast<cPyraPebHandler*>(&gPyraPefHandler)}) {
+    for (cPyraPebHandler* handler :
+         {static_cast<cPyraPebHandler*>(&gPyraPebHandler), static_cast<cPyraPebHandler*>(&gPyraPefHandler)}) {
         Image::ImageView view = ConsoleImage(ForceImage());
         cVoskFileIdentifier id;
         id.SetFileName("effects/fx_good.pef", "PEF");
@@ -104,9 +105,9 @@ Image::ImageView LoadedEffect(float emitterLife, float particleLife) {
 TEST(PyraInstance, TheEffectLivesWhileOnUpToItsEmitterDurationAndOffUpToItsParticles) {
     constexpr std::int32_t kSecond = cTime::kTicksPerSecond;
     struct Step {
-        std::int32_t at;  // ticks
+        std::int32_t at;   // ticks
         std::uint32_t on;  // the trigger, switched at `at` when it changes
-        bool alive;       // after Update(at)
+        bool alive;        // after Update(at)
     };
     struct Case {
         const char* what;
@@ -116,8 +117,13 @@ TEST(PyraInstance, TheEffectLivesWhileOnUpToItsEmitterDurationAndOffUpToItsParti
     const Case cases[] = {
         {"an on-limit of 3 s", 2.0f, 1.0f, {{0, 1, true}, {3 * kSecond, 1, true}, {3 * kSecond + 1, 1, false}}},
         {"an on-limit of 0", 0.0f, 0.0f, {{10, 1, true}, {11, 1, false}}},
-        {"no on-limit, then an off-limit of 1 s", -1.0f, 1.0f,
-         {{0, 1, true}, {1000 * kSecond, 1, true}, {1001 * kSecond, 0, true}, {1002 * kSecond, 0, true},
+        {"no on-limit, then an off-limit of 1 s",
+         -1.0f,
+         1.0f,
+         {{0, 1, true},
+          {1000 * kSecond, 1, true},
+          {1001 * kSecond, 0, true},
+          {1002 * kSecond, 0, true},
           {1002 * kSecond + 1, 0, false}}},
         {"a time before the start", 5.0f, 1.0f, {{500, 1, true}, {499, 1, false}}},
         {"no on-limit, whatever the time", -1.0f, 1.0f, {{500, 1, true}, {499, 1, true}}},
@@ -246,6 +252,53 @@ TEST(PyraInstance, BindsOnlyToEffectFilesOfTypePefAndStartsARequestedEffectWhenO
     waiting.DeInit();
     late.DeInit();
     gVoskAssetManager.AssetUnLoad(pebImage.Data(), pebImage.Size(), peb);
+    EXPECT_EQ(module.DeInit(), eCALL_SUCCESS);
+    gVoskAssetManager.Assets().Clear();
+}
+
+TEST(PyraInstance, BindsByFileNameAsByItsHashAndRebindingOrDeInitLeavesTheOldFile) {
+    gVoskAssetManager.Assets().Clear();
+    cPyraModule module;
+    ASSERT_EQ(module.Init(), eCALL_SUCCESS);
+    cVoskFileIdentifier spark;
+    spark.SetFileName(ELFHASH::BuildHash("fx_spark"), "PEF");
+    Image::ImageView sparkImage = ConsoleImage(ForceImage());
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(sparkImage.Data(), sparkImage.Size(), spark));
+
+    cPyraInstance effect;
+    effect.Init();
+    effect.SetWorldIndex(3);
+    effect.SetFlags(cPyraInstance::kFlagSwitchOn);
+    {
+        // Folder and extension are not part of the name, and the name need not outlive the call.
+        std::string name = "effects\\Board/fx_spark.pef";
+        effect.SetPefName(name.c_str());
+        name.assign(name.size(), 'x');
+    }
+    EXPECT_EQ(effect.GetFlags(), cPyraInstance::kFlagRegistered | cPyraInstance::kFlagSwitchOn);
+    EXPECT_EQ(effect.GetPefId(), ELFHASH::BuildHash("fx_spark"));
+    EXPECT_EQ(effect.mpDef, sparkImage.Data());  // already loaded: delivered inside the call
+    EXPECT_NE(effect.mpEff, nullptr);
+
+    // Rebinding to a file not yet there lets go of the first one: its unload no longer reaches the instance.
+    effect.SetPefName("fx_dust");
+    EXPECT_EQ(effect.mpDef, nullptr);
+    EXPECT_EQ(effect.mpEff, nullptr);
+    EXPECT_NE(effect.GetFlags() & cPyraInstance::kFlagRegistered, 0u);
+    gVoskAssetManager.AssetUnLoad(sparkImage.Data(), sparkImage.Size(), spark);
+    EXPECT_EQ(effect.GetPefId(), ELFHASH::BuildHash("fx_dust"));
+
+    // DeInit clears every flag and keeps the world index; a null name leaves the instance unbound.
+    effect.DeInit();
+    EXPECT_EQ(effect.GetFlags(), 0u);
+    EXPECT_EQ(effect.GetWorldIndex(), 3u);
+    effect.SetPefName(nullptr);
+    EXPECT_EQ(effect.GetFlags(), 0u);
+    cPyraInstance never;
+    never.Init();
+    never.SetFlags(cPyraInstance::kFlagSwitchOn);
+    never.DeInit();
+    EXPECT_EQ(never.GetFlags(), 0u);
     EXPECT_EQ(module.DeInit(), eCALL_SUCCESS);
     gVoskAssetManager.Assets().Clear();
 }

@@ -11,6 +11,7 @@ struct sProfilerCounter {
         Record(sample);
     }
 
+    std::uint32_t mBudget = 0;  // what the sampled value should stay under; kept, not enforced
     std::uint32_t mHighTide = 0;
     std::uint32_t mHits = 0;
     std::uint32_t mStamp = 0;

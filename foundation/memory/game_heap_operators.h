@@ -1,4 +1,5 @@
-// What the game executable's allocation operators do: every block comes from the game heap. Only the
+// What the game executable's allocation operators do: every block comes from the game heap, except on a
+// thread inside a host memory scope (Host::HostMemoryScope), whose blocks come from the C heap. Only the
 // game installs them (its program_allocation.cpp); libraries, tests and tools keep the standard heap.
 #pragma once
 #include <cstddef>
@@ -18,7 +19,7 @@ inline constexpr unsigned int kUnnamedNewFlags = 1;
 [[nodiscard]] void* GameHeapNew(std::size_t size, bool array, std::size_t alignment = 0);
 // The named forms: the chain starts with the name; the game heap's own default alignment (16) applies.
 [[nodiscard]] void* GameHeapNamedAlloc(std::size_t size, const QV::TagValuePair* tags, bool array);
-// Null is ignored (and does not create the game heap).
+// Null is ignored (and does not create the game heap); a block outside the game heap goes back to the C heap.
 void GameHeapDelete(void* block);
 
 }  // namespace KRELL

@@ -2,6 +2,7 @@ list(APPEND FOUNDATION_SOURCES
     memory/allocator.cpp
     memory/allocator_adaptors.cpp
     memory/game_heap_operators.cpp
+    memory/game_heap_report.cpp
     memory/general_allocator.cpp
     memory/general_allocator_core.cpp
     memory/general_allocator_report.cpp

@@ -6,18 +6,22 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "foundation/memory/game_heap_operators.h"
+#include "foundation/memory/game_heap_report.h"
 #include "foundation/memory/general_allocator.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/light_weight_context.h"
 #include "foundation/memory/named_new.h"
 #include "foundation/tests/memory_heap_check.h"
+#include "platform/os/host_allocator.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_file.h"
+#include "platform/os/os_report.h"
 
 namespace memory_game_heap_test {
 
@@ -149,6 +153,39 @@ TEST_F(GameHeap, UsageFiguresTrackLiveBytesAndKeepThePeak) {
     EXPECT_EQ(mGame->GetCurrentMemUsage(), before);
     EXPECT_LT(mGame->GetLargestFreeBlockLowTide(), KRELL::kGameMainHeapSize);
     mGame->Free(first, 0);
+}
+
+TEST_F(GameHeap, TheReportGivesUseHighWaterAndLargestFreeBlock) {
+    const KRELL::GameHeapFigures none = KRELL::ReadGameHeapFigures();  // no heap yet: all 0, and none made
+    EXPECT_EQ(none.size + none.inUse + none.highWater + none.largestFree, 0u);
+    EXPECT_EQ(KRELL::g_pAllocator, nullptr);
+    void* kept = mGame->Alloc(1000, "Test::Kept", 0);
+    void* gone = mGame->Alloc(50000, "Test::Gone", 0);
+    const std::uint32_t keptBytes = KRELL::g_pAllocator->GetBlockSize(kept);
+    const std::uint32_t peak = keptBytes + KRELL::g_pAllocator->GetBlockSize(gone);
+    mGame->Free(gone, 0);
+    const KRELL::GameHeapFigures figures = KRELL::ReadGameHeapFigures();
+    EXPECT_EQ(figures.size, KRELL::kGameMainHeapSize);
+    EXPECT_EQ(figures.inUse, keptBytes);
+    EXPECT_EQ(figures.highWater, peak);
+    EXPECT_LE(figures.largestFree, KRELL::kGameMainHeapSize - keptBytes);
+    EXPECT_GT(figures.largestFree, KRELL::kGameMainHeapSize - keptBytes - 4096);
+
+    char text[160];
+    const int length = KRELL::FormatGameHeapReport({53215232, 1024, 2048, 4096}, text, sizeof text);
+    const std::string line = "game heap: 1024 bytes in use, high-water 2048, largest free block 4096 of 53215232";
+    EXPECT_EQ(text, line);
+    EXPECT_EQ(length, static_cast<int>(line.size()));
+    char cut[12];
+    EXPECT_EQ(KRELL::FormatGameHeapReport({53215232, 1024, 2048, 4096}, cut, sizeof cut), length);
+    EXPECT_STREQ(cut, "game heap: ");
+
+    Host::ReportCapture said;
+    KRELL::ReportGameHeap();
+    EXPECT_EQ(said.Text(), "game heap: " + std::to_string(keptBytes) + " bytes in use, high-water " +
+                               std::to_string(peak) + ", largest free block " + std::to_string(figures.largestFree) +
+                               " of 53215232\n");
+    mGame->Free(kept, 0);
 }
 
 class GameHeapDump : public GameHeap {
@@ -289,6 +326,53 @@ TEST_F(GameHeap, TheContainerLibrarysAlignedNewHonoursItsAlignment) {
         EXPECT_EQ(mGame->GetCorrectAllocator(block), KRELL::g_pAllocator);
         KRELL::GameHeapDelete(block);
     }
+}
+
+// The host's own buffers (the graphics processor's command lists, the rasteriser's frame and depth
+// buffers, pictures) grow and go between the game's blocks every frame. Made in a host memory scope they
+// come from the C heap, so however often the pattern runs, the game heap stands exactly as it was.
+TEST_F(GameHeap, BuffersMadeInAHostMemoryScopeLeaveTheGameHeapAsItWas) {
+    void* game = KRELL::GameHeapNew(100, false);
+    const KRELL::GameHeapFigures before = KRELL::ReadGameHeapFigures();
+    std::vector<void*> kept;
+    for (int round = 0; round < 64; ++round) {
+        const Host::HostMemoryScope host;
+        void* grown = KRELL::GameHeapNew(std::size_t{4096} << (round % 8), true);
+        void* wide = KRELL::GameHeapNew(100, false, 64);
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 64, 0u);
+        KRELL::GameHeapDelete(grown);
+        kept.push_back(wide);  // freed later, outside the scope
+    }
+    for (void* block : kept) {
+        KRELL::GameHeapDelete(block);
+    }
+    const KRELL::GameHeapFigures after = KRELL::ReadGameHeapFigures();
+    EXPECT_EQ(after.inUse, before.inUse);
+    EXPECT_EQ(after.highWater, before.highWater);
+    EXPECT_EQ(after.largestFree, before.largestFree);
+    // The game's own block goes back to the game heap wherever it is deleted.
+    {
+        const Host::HostMemoryScope host;
+        KRELL::GameHeapDelete(game);
+    }
+    EXPECT_EQ(mGame->GetCurrentMemUsage(), 0u);
+}
+
+TEST(HostMemoryScope, NestsAndBelongsToItsThread) {
+    EXPECT_FALSE(Host::HostMemoryScope::Active());
+    {
+        const Host::HostMemoryScope outer;
+        {
+            const Host::HostMemoryScope inner;
+            EXPECT_TRUE(Host::HostMemoryScope::Active());
+        }
+        EXPECT_TRUE(Host::HostMemoryScope::Active());
+        bool elsewhere = true;
+        std::thread([&elsewhere] { elsewhere = Host::HostMemoryScope::Active(); }).join();
+        EXPECT_FALSE(elsewhere);
+    }
+    EXPECT_FALSE(Host::HostMemoryScope::Active());
 }
 
 TEST(NamedNew, TheStandardHeapHonoursAlignmentAndPairsWithDelete) {

@@ -24,9 +24,19 @@ bool HoldsSpace(std::string_view text) {
     return false;
 }
 
-// The argument as the joined line holds it: a value or plain word with a blank in it is quoted, unless
-// it starts with a quote of its own (a quoted string as the console's line would give it). False when it
-// cannot be read back whole: a blank in an option's name, or both kinds of quote in a blank-holding text.
+// Whether the text is one string the caller quoted already: a quote at each end and none between, which
+// the line's reader takes back as the text inside.
+bool QuotedWhole(std::string_view body) {
+    if (body.size() < 2 || (body.front() != '"' && body.front() != '\'')) {
+        return false;
+    }
+    return body.back() == body.front() && body.find(body.front(), 1) == body.size() - 1;
+}
+
+// The argument as the joined line holds it: a value or plain word with a blank in it, or one that opens a
+// quote it does not close (the reader would take the rest of the line into it), is quoted, unless it is a
+// string the caller quoted whole. False when it cannot be read back whole: a blank in an option's name, or
+// both kinds of quote in a text that needs quoting.
 bool JoinedArgument(std::string_view argument, std::string& out) {
     std::size_t start = 0;  // where the value or word begins
     if (!argument.empty() && argument.front() == '-') {
@@ -37,7 +47,8 @@ bool JoinedArgument(std::string_view argument, std::string& out) {
         start = equals == std::string_view::npos ? argument.size() : equals + 1;
     }
     const std::string_view body = argument.substr(start);
-    if (!HoldsSpace(body) || body.front() == '"' || body.front() == '\'') {
+    const bool opensQuote = !body.empty() && (body.front() == '"' || body.front() == '\'');
+    if (QuotedWhole(body) || (!HoldsSpace(body) && !opensQuote)) {
         out = argument;
         return true;
     }
@@ -185,22 +196,6 @@ bool CommandLine::Find(const char* name, const char** value) const {
         }
     }
     return false;
-}
-
-std::string CommandLine::FirstUnknown(std::span<const char* const> known) const {
-    for (std::int32_t i = 0; i < m_OptionCount; ++i) {
-        bool listed = false;
-        for (const char* name : known) {
-            listed = listed || strcasecmp(m_Options[i], name) == 0;
-        }
-        if (!listed) {
-            return std::string("unknown option -") + m_Options[i];
-        }
-    }
-    if (m_ItemCount > 0) {
-        return std::string("\"") + m_Items[0] + "\" is not an option: options start with '-'";
-    }
-    return {};
 }
 
 bool CommandLine::FindOption(const char* name, const char** value) {

@@ -2,7 +2,6 @@
 // items, read anywhere by option name. Filled once by main before anything reads it.
 #pragma once
 #include <cstdint>
-#include <span>
 #include <string>
 
 namespace KRELL::Framework {
@@ -30,9 +29,6 @@ public:
     // (null for an option without "=") goes to value when it is not null.
     [[nodiscard]] static bool FindOption(const char* name, const char** value = nullptr);
     [[nodiscard]] bool Find(const char* name, const char** value = nullptr) const;
-    // The first option not among the known names (in any letter case), or the first plain item, as a
-    // refusal that names it; empty when every entry is known.
-    [[nodiscard]] std::string FirstUnknown(std::span<const char* const> known) const;
 
     // Empties the command line (tests).
     void Clear();

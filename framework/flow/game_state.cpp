@@ -7,6 +7,7 @@ namespace GameState {
 namespace {
 
 bool m_Paused = false;
+bool m_LoadingScreenPaused = false;
 bool m_PlatformTRCPaused = false;
 
 void GameStateAnnounceMode() {
@@ -16,13 +17,16 @@ void GameStateAnnounceMode() {
 }  // namespace
 
 bool IsPaused() {
-    return m_Paused || m_PlatformTRCPaused;
+    return m_Paused || m_LoadingScreenPaused || m_PlatformTRCPaused;
 }
 bool IsGamePaused() {
     return m_Paused;
 }
 bool IsPlatformTRCPaused() {
     return m_PlatformTRCPaused;
+}
+bool IsLoadingScreenPaused() {
+    return m_LoadingScreenPaused;
 }
 
 void SetPausedONLYCallFromGameFlowStateController(bool paused) {
@@ -39,8 +43,16 @@ void SetPlatformTRCPaused(bool paused) {
     }
 }
 
+void SetLoadingScreenPaused(bool paused) {
+    if (m_LoadingScreenPaused != paused) {
+        m_LoadingScreenPaused = paused;
+        GameStateAnnounceMode();
+    }
+}
+
 void ResetPauseFlags() {
     m_Paused = false;
+    m_LoadingScreenPaused = false;
     m_PlatformTRCPaused = false;
 }
 

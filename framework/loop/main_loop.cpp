@@ -1,6 +1,10 @@
 #include "framework/loop/main_loop.h"
 
+#include <string_view>
+
+#include "foundation/memory/game_heap_report.h"
 #include "foundation/memory/global_allocator.h"
+#include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/tick_messages.h"
@@ -16,6 +20,21 @@ bool g_EnableGameGSCTick = true;
 
 bool g_ShowFps = false;
 bool g_RecordMemoryLowWaterMark = false;
+std::uint32_t g_HeapReportFrames = 0;
+
+namespace {
+
+std::uint32_t gPassesSinceHeapReport = 0;
+
+}  // namespace
+
+bool ParseHeapReportFrames(const char* value, std::uint32_t& frames) {
+    if (value == nullptr) {
+        frames = kHeapReportDefaultFrames;
+        return true;
+    }
+    return KRELL::ParseWholeNumber(std::string_view(value), std::uint32_t{1}, ~std::uint32_t{0}, frames);
+}
 
 void Open(int, int) {
     const iShaderCoreServices* shader = Service<iShaderCoreServices>::Get();
@@ -42,12 +61,23 @@ void Open(int, int) {
     KRELL::GameServices_Open();
     g_ShowFps = KRELL::Framework::CommandLine::FindOption("showfps");  // kept; nothing shows it
     g_RecordMemoryLowWaterMark = KRELL::Framework::CommandLine::FindOption("memorylwm");
+    const char* value = nullptr;
+    g_HeapReportFrames = 0;
+    gPassesSinceHeapReport = 0;
+    if (KRELL::Framework::CommandLine::FindOption(kHeapReportOption, &value) &&
+        !ParseHeapReportFrames(value, g_HeapReportFrames)) {
+        g_HeapReportFrames = 0;  // the program's command line refuses such a value before the loop opens
+    }
 }
 
 bool Poll() {
     const bool updated = KRELL::Clocks::Dispatcher::Update();
     if (g_RecordMemoryLowWaterMark) {
         KRELL::GlobalAllocator::GetSingleton()->TrackLargestFreeLowTide();
+    }
+    if (g_HeapReportFrames != 0 && ++gPassesSinceHeapReport >= g_HeapReportFrames) {
+        gPassesSinceHeapReport = 0;
+        KRELL::ReportGameHeap();
     }
     return updated;
 }

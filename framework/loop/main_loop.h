@@ -31,6 +31,13 @@ extern bool g_EnableGameGSCTick;
 extern bool g_ShowFps;
 extern bool g_RecordMemoryLowWaterMark;
 
+// -heapreport[=<frames>]: the game heap's figures on standard error every so many passes (0: never).
+inline constexpr char kHeapReportOption[] = "heapreport";
+inline constexpr std::uint32_t kHeapReportDefaultFrames = 600;
+extern std::uint32_t g_HeapReportFrames;
+// The option's period: the default without a value; false for a value that is not a whole number from 1.
+[[nodiscard]] bool ParseHeapReportFrames(const char* value, std::uint32_t& frames);
+
 // Puts the loop back to its state before Open (tests).
 void Reset();
 

@@ -58,12 +58,14 @@ void Poll() {
     const std::int32_t region = shader->RegionCreate("fullscreen", 0, 0, shader->ScreenWidth(), shader->ScreenHeight(),
                                                      0x36u | antiAliasFlag, 0, 7, 0x30, 800, 450);
     framework->UpdateLayerMapping();
+    // The region is active before the resolve primitive is queued: the primitive goes to the active region,
+    // and before the first frame's activation there is none, so the frame's anti-alias resolve was lost.
+    shader->RegionSetClearColour(region, 0);
+    shader->RegionSetActive(region);
     if (antiAlias != 0) {
         shader->BindTexture(gMsaaTexture, region, 0x20);
         shader->SceneAddResolvePrimitive(gResolveMaterial);
     }
-    shader->RegionSetClearColour(region, 0);
-    shader->RegionSetActive(region);
     SendMsg(iMsgDoRender, nullptr);
     SendMsg(iMsgPreShowRaster, nullptr);
     shader->SceneEnd(false);

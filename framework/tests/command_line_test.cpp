@@ -1,8 +1,11 @@
 #include "framework/commandline/command_line.h"
+#include "framework/commandline/option_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,9 +55,23 @@ TEST(CommandLine, QuotesKeepSpacesAndUnquotedValuesEndAtTheSpace) {
     ASSERT_TRUE(CommandLine::FindOption("theme", &value));
     EXPECT_STREQ(value, "it's");
 
-    ParseWords({"-theme='open to the end"});  // an unterminated quote takes the rest
-    ASSERT_TRUE(CommandLine::FindOption("theme", &value));
-    EXPECT_STREQ(value, "open to the end ");
+    // A quote the argument opens and does not close stays in it, and the options after it are still read.
+    const std::vector<std::pair<std::string, std::string>> unclosed = {
+        {"-theme='open to the end", "'open to the end"}, {"-theme='x", "'x"},
+        {"-theme=\"x y", "\"x y"},                   {"-theme='a'b'", "'a'b'"},
+        {"-theme='", "'"},
+    };
+    for (const auto& [word, kept] : unclosed) {
+        ParseWords({word, "-MaxFrames=5"});
+        ASSERT_TRUE(CommandLine::FindOption("theme", &value)) << word;
+        EXPECT_EQ(std::string(value), kept) << word;
+        ASSERT_TRUE(CommandLine::FindOption("MaxFrames", &value)) << word;
+        EXPECT_STREQ(value, "5") << word;
+    }
+    CommandLine& item = ParseWords({"'x", "-MaxFrames=5"});
+    ASSERT_EQ(item.m_ItemCount, 1);
+    EXPECT_STREQ(item.m_Items[0], "'x");
+    EXPECT_TRUE(CommandLine::FindOption("MaxFrames"));
 }
 
 TEST(CommandLine, EmptyValueFirstMatchAndEmptyLine) {
@@ -115,6 +132,7 @@ TEST(CommandLine, ACommandLineThatCannotBeHeldWholeIsRefusedBeforeItIsParsed) {
         {{"-x y=z"}, false},           // a blank in an option's name
         {{"-x=it's \"two\""}, false},  // both quotes beside a blank
         {{"-x='it is'"}, true},        // quoted by the caller
+        {{"-x='it's \"two"}, false},   // an unclosed quote that both kinds of quote stop from wrapping
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"vantor"};
@@ -128,12 +146,38 @@ TEST(CommandLine, ACommandLineThatCannotBeHeldWholeIsRefusedBeforeItIsParsed) {
     }
 }
 
-TEST(CommandLine, TheFirstUnknownOptionOrPlainWordIsNamed) {
-    constexpr const char* kKnown[] = {"disc", "Seats"};
-    EXPECT_EQ(ParseWords({"-DISC=d", "-seats=2"}).FirstUnknown(kKnown), "");
-    EXPECT_EQ(ParseWords({"-disc=d", "-Seat=2", "-Levls"}).FirstUnknown(kKnown), "unknown option -Seat");
-    EXPECT_EQ(ParseWords({"-disc=d", "extra"}).FirstUnknown(kKnown),
-              "\"extra\" is not an option: options start with '-'");
+bool IsEven(std::string_view text) {
+    return !text.empty() && (text.back() - '0') % 2 == 0;
+}
+
+TEST(CommandLine, EachOptionIsCheckedAgainstItsRule) {
+    using KRELL::Framework::OptionRule;
+    using KRELL::Framework::OptionValue;
+    constexpr OptionRule kRules[] = {{"live"},
+                                     {"disc", OptionValue::Text, "a directory"},
+                                     {"Seats", OptionValue::Whole, "a number from 2 to 4", 2, 4},
+                                     {"even", OptionValue::Checked, "an even digit", 0, 0, &IsEven},
+                                     {"own", OptionValue::Any}};
+    struct Case {
+        std::vector<std::string> words;
+        const char* refusal;
+    };
+    const Case kCases[] = {
+        {{"-DISC=d", "-seats=2", "-LIVE", "-even=4", "-own", "-own=x"}, ""},
+        {{"-disc=d", "-Seat=2", "-Levls"}, "unknown option -Seat"},
+        {{"-disc=d", "extra"}, "\"extra\" is not an option: options start with '-'"},
+        {{"-disc="}, "-disc needs a directory, -disc=<value>"},
+        {{"-disc"}, "-disc needs a directory, -disc=<value>"},
+        {{"-disc=a", "-disc="}, "-disc needs a directory, -disc=<value>"},  // every occurrence
+        {{"-live=no"}, "-live takes no value, not \"no\""},
+        {{"-Seats=5"}, "-Seats needs a number from 2 to 4, not \"5\""},
+        {{"-Seats=99999999999999999999999"}, "-Seats needs a number from 2 to 4, not \"99999999999999999999999\""},
+        {{"-Seats=+3"}, "-Seats needs a number from 2 to 4, not \"+3\""},
+        {{"-even=3"}, "-even needs an even digit, not \"3\""},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(KRELL::Framework::CheckOptions(ParseWords(c.words), kRules), c.refusal) << c.words[0];
+    }
 }
 
 TEST(CommandLine, ALoneMinusAtTheEndAddsNothing) {

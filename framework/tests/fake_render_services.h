@@ -49,12 +49,12 @@ public:
     void MaterialSetAlphaMode(std::int16_t, std::int32_t) override {}
     std::int32_t RegionCreate(const char* name, int, int, int, int, std::uint32_t flags, std::int32_t, int, int,
                               int virtualWidth, int virtualHeight) override {
-        log.push_back(std::string("Region:") + name + ":" + std::to_string(flags) + ":" +
-                      std::to_string(virtualWidth) + "x" + std::to_string(virtualHeight));
+        log.push_back(std::string("Region:") + name + ":" + std::to_string(flags) + ":" + std::to_string(virtualWidth) +
+                      "x" + std::to_string(virtualHeight));
         return 1;
     }
     void RegionSetClearColour(std::int32_t, std::uint32_t) override {}
-    void RegionSetActive(std::int32_t) override {}
+    void RegionSetActive(std::int32_t) override { log.push_back("Active"); }
     void DestroySurfaceList() override { log.push_back("DestroySurfaces"); }
 
     void HeapManagerInit() override {}

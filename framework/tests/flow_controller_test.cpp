@@ -91,14 +91,20 @@ TEST_F(FlowControllerTest, PauseRuleAndStateData) {
     EXPECT_FALSE(controller.SetState(GAMESTATE_AMOUNT, nullptr));
     EXPECT_EQ(controller.GetState(), GAMESTATE_GUI_CONTROL_GAME_PAUSED);
 
-    // Both flags: each change announces the mode that results.
+    // The three flags: each change announces the mode that results, and any one of them pauses.
     modes.entries.clear();
     GameState::SetPlatformTRCPaused(true);
     GameState::SetPausedONLYCallFromGameFlowStateController(false);
     GameState::SetPausedONLYCallFromGameFlowStateController(false);  // no change, nothing sent
+    GameState::SetLoadingScreenPaused(true);
     GameState::SetPlatformTRCPaused(false);
-    EXPECT_EQ(modes.entries,
-              (std::vector<std::string>{"iMsgSetPausedMode", "iMsgSetPausedMode", "iMsgSetRunningMode"}));
+    EXPECT_TRUE(GameState::IsPaused());  // the loading screen alone
+    EXPECT_TRUE(GameState::IsLoadingScreenPaused());
+    EXPECT_FALSE(GameState::IsGamePaused());
+    GameState::SetLoadingScreenPaused(false);
+    EXPECT_FALSE(GameState::IsPaused());
+    EXPECT_EQ(modes.entries, (std::vector<std::string>{"iMsgSetPausedMode", "iMsgSetPausedMode", "iMsgSetPausedMode",
+                                                       "iMsgSetPausedMode", "iMsgSetRunningMode"}));
 }
 
 TEST_F(FlowControllerTest, TenTemporaryStatesUnwindInReverseAndAnEleventhSavesNothing) {

@@ -119,15 +119,17 @@ TEST_F(MainLoopTest, AHandlerLinkedTwiceForDeletionIsDeletedOnce) {
     EXPECT_EQ(FirstLinkedHandler(iMsgDeleteEntity), nullptr);
 }
 
+// The resolve primitive goes to the active region: the full-screen region is made active first, or the
+// first frame's resolve has no region and is dropped.
 TEST_F(MainLoopTest, AntiAliasChangeWaitsDropsSurfacesAndUnbinds) {
     MainLoop::Poll();
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"Begin", "Region:fullscreen:2102:800x450", "Bind", "Resolve", "End"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"Begin", "Region:fullscreen:2102:800x450", "Active", "Bind",
+                                                  "Resolve", "End"}));
     fake.log.clear();
     fake.antiAlias = 0;
     Pass();
-    EXPECT_EQ(fake.log,
-              (std::vector<std::string>{"WaitRender", "DestroySurfaces", "UnBind", "Begin", "Region:fullscreen:54:800x450",
-                                        "End"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"WaitRender", "DestroySurfaces", "UnBind", "Begin",
+                                                  "Region:fullscreen:54:800x450", "Active", "End"}));
 }
 
 TEST_F(MainLoopTest, TheFirstPassesRegisterTheResolveTarget) {
@@ -164,6 +166,28 @@ TEST_F(MainLoopTest, SwitchingRenderingOnSkipsFiveRenderCallbacks) {
     fake.log.clear();
     Pass();
     EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "Begin"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeapReportOption, TheValueIsTheFramesBetweenReports) {
+    struct Case {
+        const char* value;
+        bool taken;
+        std::uint32_t frames;
+    };
+    for (const Case c : {Case{nullptr, true, ZTS::MainLoop::kHeapReportDefaultFrames}, Case{"1", true, 1},
+                         Case{"300", true, 300}, Case{"0", false, 0}, Case{"-5", false, 0}, Case{"", false, 0},
+                         Case{"12x", false, 0}, Case{"99999999999", false, 0}}) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(none)");
+        std::uint32_t frames = 0;
+        EXPECT_EQ(ZTS::MainLoop::ParseHeapReportFrames(c.value, frames), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(frames, c.frames);
+        }
+    }
 }
 
 }  // namespace

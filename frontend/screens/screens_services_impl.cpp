@@ -133,10 +133,17 @@ namespace {
 
 cVantorScreensServices gScreensServices;
 
+// The accounts keep their help out from under the property overlay while it shows.
+bool IsPropInfoShowing() {
+    const cFePropInfo* info = cFePropInfo::m_spCurrentPropInfo;
+    return info != nullptr && info->State() != cFePropInfo::ES_Hiding && info->State() != cFePropInfo::ES_Hidden;
+}
+
 void UninstallScreensServices() {
     if (Service<iScreensServices>::Get() == &gScreensServices) {
         (void)Service<iScreensServices>::Install(nullptr);
     }
+    gpIsPropInfoShowing = nullptr;
 }
 
 const bool gScreensJoinTheScreenLayer = [] {
@@ -148,4 +155,5 @@ const bool gScreensJoinTheScreenLayer = [] {
 
 void InstallScreensServices() {
     (void)Service<iScreensServices>::Install(&gScreensServices);
+    gpIsPropInfoShowing = &IsPropInfoShowing;
 }

@@ -5,6 +5,7 @@
 #include "framework/commandline/command_line.h"
 #include "game/play/minigame_play.h"
 #include "platform/ax/ax_output.h"
+#include "platform/dvd/dvd.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 #include "platform/wpad/terminal_remote.h"
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
     if (!Vant::ReadMiniGameOptions(options, &error)) {
         OSReport("vantor-minigame: %s\n", error.c_str());
         return Vant::kMiniGameNotPlayed;
+    }
+    // A disc the engine cannot read from would only be found out after its start-up's wait.
+    if (!options.disc.empty()) {
+        Host::Disc::ChooseRoot(options.disc.c_str());
+        if (const std::string problem = Host::Disc::RootProblem(); !problem.empty()) {
+            OSReport("vantor-minigame: %s; nothing to play\n", problem.c_str());
+            return Vant::kMiniGameNotPlayed;
+        }
     }
     // The humans play from a remote script on standard input, or from the keyboard when it is a terminal.
     if (options.HumanCount() > 0 && !Host::Wpad::TerminalRemote::ReadScript(options.script, kMaxRemoteScript) &&

@@ -4,6 +4,8 @@
 
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
+#include "framework/commandline/option_rules.h"
+#include "platform/ax/ax_output.h"
 
 namespace Vant {
 
@@ -15,8 +17,15 @@ constexpr const char* kNames[eMiniGame_NumGames] = {
     "GoToJail",    "TrainRide",       "GoToHospital", "BankDividend", "GetOutOfJail",  "ElectedChairperson",
     "AdvanceToGo", "NearestRailroad", "SchoolTax",    "SaleOfStock",  "ChristmasFund", "DoctorsFee"};
 
-constexpr const char* kOptionNames[] = {"Game", "Players", "Humans",     "Wealth",   "RandomNumberSeed",
-                                        "disc", "frames",  "frameevery", "MaxFrames", "sound"};
+using KRELL::Framework::OptionRule;
+using KRELL::Framework::OptionValue;
+
+// Each is read and refused below.
+constexpr OptionRule kOptions[] = {
+    {"Game", OptionValue::Any},   {"Players", OptionValue::Any},          {"Humans", OptionValue::Any},
+    {"Wealth", OptionValue::Any}, {"RandomNumberSeed", OptionValue::Any}, {"disc", OptionValue::Any},
+    {"frames", OptionValue::Any}, {"frameevery", OptionValue::Any},       {"MaxFrames", OptionValue::Any},
+    {"sound", OptionValue::Any}};
 
 bool Fail(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -73,7 +82,8 @@ bool MiniGameFromText(std::string_view text, eMiniGame& game) {
 }
 
 bool ReadMiniGameOptions(MiniGameOptions& options, std::string* error) {
-    if (const std::string unknown = CommandLine::GetSingleton().FirstUnknown(kOptionNames); !unknown.empty()) {
+    if (const std::string unknown = KRELL::Framework::CheckOptions(CommandLine::GetSingleton(), kOptions);
+        !unknown.empty()) {
         return Fail(error, unknown);
     }
     const char* value = nullptr;
@@ -129,6 +139,9 @@ bool ReadMiniGameOptions(MiniGameOptions& options, std::string* error) {
     };
     if (!path("disc", options.disc) || !path("frames", options.frames) || !path("sound", options.sound)) {
         return false;
+    }
+    if (!options.sound.empty() && !Host::Ax::IsOutputDirectory(options.sound)) {
+        return Fail(error, "sound needs a directory that exists, not \"" + options.sound + "\"");
     }
     if (CommandLine::FindOption("frameevery", &value) &&
         (value == nullptr || !KRELL::ParseWholeNumber<std::uint32_t>(value, 1, UINT32_MAX, options.frameEvery))) {

@@ -5,6 +5,7 @@
 
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
+#include "framework/commandline/option_rules.h"
 
 namespace Vant {
 
@@ -18,16 +19,15 @@ bool PlayNumber(const char* text, Int low, Int high, Int& value) {
     return text != nullptr && KRELL::ParseWholeNumber(std::string_view(text), low, high, value);
 }
 
-constexpr const char* kPlayOptionNames[] = {"RandomNumberSeedRandom",
-                                            "RandomNumberSeed",
-                                            "NumPlayers",
-                                            "Seats",
-                                            "Levels",
-                                            "disc",
-                                            "MaxSteps",
-                                            "GameType",
-                                            "QPGameMode",
-                                            "live"};
+using KRELL::Framework::OptionRule;
+using KRELL::Framework::OptionValue;
+
+// The switches take no value; the others are read and refused below.
+constexpr OptionRule kPlayOptions[] = {{"RandomNumberSeedRandom"},       {"RandomNumberSeed", OptionValue::Any},
+                                       {"NumPlayers", OptionValue::Any}, {"Seats", OptionValue::Any},
+                                       {"Levels", OptionValue::Any},     {"disc", OptionValue::Any},
+                                       {"MaxSteps", OptionValue::Any},   {"GameType", OptionValue::Any},
+                                       {"QPGameMode", OptionValue::Any}, {"live"}};
 
 bool PlayFail(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -56,7 +56,8 @@ bool PlayLevel(std::string_view word, std::int32_t& level) {
 }  // namespace
 
 bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
-    if (const std::string unknown = CommandLine::GetSingleton().FirstUnknown(kPlayOptionNames); !unknown.empty()) {
+    if (const std::string unknown = KRELL::Framework::CheckOptions(CommandLine::GetSingleton(), kPlayOptions);
+        !unknown.empty()) {
         return PlayFail(error, unknown);
     }
     const char* value = nullptr;

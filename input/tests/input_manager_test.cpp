@@ -50,6 +50,13 @@ TEST_F(InputManagerTest, GamePresetsFeedDifferentItems) {
     EXPECT_FALSE(g.Skip);
     EXPECT_EQ(InputManager::GetGamePresetIndex(0), 1);
 
+    // No preset feeds the combat button, whatever is pressed.
+    for (const std::uint8_t preset : {0, 1}) {
+        InputManager::SetGamePresetIndex(0, preset);
+        Step(0, Buttons(0xFFFF));
+        EXPECT_FALSE(g.CombatState || g.CombatChanged);
+    }
+
     // Axes no preset feeds sit at their full negative end under both presets.
     for (const std::uint8_t preset : {0, 1}) {
         InputManager::SetGamePresetIndex(0, preset);

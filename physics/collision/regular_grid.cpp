@@ -1,15 +1,19 @@
 #include "physics/collision/regular_grid.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace zt::collision {
 
 namespace {
 
-constexpr std::uint32_t GridRoundUp4(std::uint32_t size) { return (size + 3u) & ~3u; }
+constexpr std::uint32_t GridRoundUp4(std::uint32_t size) {
+    return (size + 3u) & ~3u;
+}
 
 struct GridLayout {
     std::uint32_t boxes;
@@ -31,6 +35,69 @@ GridLayout GridLayoutOf(std::uint32_t maxEntries, std::int32_t xCells, std::int3
 
 float GridAxis(const zt::math::fpu::Vector3Template<float>& v, int axis) {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+// Cells this far out stand for any point beyond them: indices stay far from the 32-bit limits, and a
+// point that is not a number counts as far below the grid.
+constexpr float kFarCell = 16777216.0f;
+
+std::int32_t GridCell(float offset, float recip) {
+    const float cell = std::floor(offset * recip);
+    if (!(cell >= -kFarCell)) {
+        return -static_cast<std::int32_t>(kFarCell);
+    }
+    return static_cast<std::int32_t>(cell < kFarCell ? cell : kFarCell);
+}
+
+bool Finite(const zt::math::fpu::Vector3Template<float>& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Cuts the segment to the part whose footprint (the cells from p - (cell + fatness) to p + fatness) can
+// reach the grid, with a cell to spare on each side; false when no part can. Worked in double so that a
+// far end does not move the cut point by whole cells.
+template <class Grid>
+bool GridClipToReach(const Grid& grid, float fatness, zt::math::fpu::Vector3Template<float>& from,
+                     zt::math::fpu::Vector3Template<float>& to) {
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double a[3] = {from.x, from.y, from.z};
+    const double d[3] = {static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y,
+                         static_cast<double>(to.z) - from.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double reach = 2.0 * grid.m_cellSize[axis] + static_cast<double>(fatness);
+        const double lo = GridAxis(grid.m_extent.m_min, axis) - reach;
+        const double hi = GridAxis(grid.m_extent.m_max, axis) + reach;
+        if (d[axis] == 0.0) {
+            if (a[axis] < lo || a[axis] > hi) {
+                return false;
+            }
+            continue;
+        }
+        double enter = (lo - a[axis]) / d[axis];
+        double leave = (hi - a[axis]) / d[axis];
+        if (enter > leave) {
+            std::swap(enter, leave);
+        }
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    const auto at = [&](double t) {
+        return zt::math::fpu::Vector3Template<float>(static_cast<float>(a[0] + t * d[0]),
+                                                     static_cast<float>(a[1] + t * d[1]),
+                                                     static_cast<float>(a[2] + t * d[2]));
+    };
+    const auto start = at(t0);
+    if (t1 < 1.0) {
+        to = at(t1);
+    }
+    if (t0 > 0.0) {
+        from = start;
+    }
+    return true;
 }
 
 // Moves the footprint one layer along an axis; false once that axis has reached the end cell.
@@ -110,11 +177,10 @@ TRegularGrid<E, C>* TRegularGrid<E, C>::Initialize(const Resource& resource, std
 }
 
 template <class E, class C>
-void TRegularGrid<E, C>::GetCellIndices(const Vector3& point, std::int32_t& i, std::int32_t& j,
-                                        std::int32_t& k) const {
-    i = static_cast<std::int32_t>(std::floor((point.x - m_extent.m_min.x) * m_recipCellSize[0]));
-    j = static_cast<std::int32_t>(std::floor((point.y - m_extent.m_min.y) * m_recipCellSize[1]));
-    k = static_cast<std::int32_t>(std::floor((point.z - m_extent.m_min.z) * m_recipCellSize[2]));
+void TRegularGrid<E, C>::GetCellIndices(const Vector3& point, std::int32_t& i, std::int32_t& j, std::int32_t& k) const {
+    i = GridCell(point.x - m_extent.m_min.x, m_recipCellSize[0]);
+    j = GridCell(point.y - m_extent.m_min.y, m_recipCellSize[1]);
+    k = GridCell(point.z - m_extent.m_min.z, m_recipCellSize[2]);
 }
 
 template <class E, class C>
@@ -184,9 +250,32 @@ void TRegularGrid<E, C>::InitializeGridIterator(GridIterator& it, std::int32_t x
 }
 
 template <class E, class C>
-TRegularGrid<E, C>::LineQuery::LineQuery(const TRegularGrid& grid, const Vector3& p1, const Vector3& p2,
-                                         float fatness)
+TRegularGrid<E, C>::LineQuery::LineQuery(const TRegularGrid& grid, const Vector3& p1, const Vector3& p2, float fatness)
     : m_aaLineClipper(p1, p2, Vector3(fatness, fatness, fatness), grid.m_extent), m_regularGrid(&grid) {
+    m_currentCell = 0;
+    m_nextEntry = kEnd;
+    m_refused = !Finite(p1) || !Finite(p2) || !std::isfinite(fatness);
+    // The walk runs over the part of the segment near the grid only: a far end would otherwise step
+    // through billions of empty layers.
+    Vector3 from = p1;
+    Vector3 to = p2;
+    if (m_refused || !GridClipToReach(grid, fatness, from, to)) {
+        grid.InitializeGridIterator(m_gridIterator, 0, -1, 0, -1, 0, -1);
+        m_td[0] = m_td[1] = m_td[2] = 0.0f;
+        m_tx = m_ty = m_tz = FLT_MAX;
+        m_curCellX = m_curCellY = m_curCellZ = 0;
+        m_endCellX = m_endCellY = m_endCellZ = 0;
+        m_sizeCellX = m_sizeCellY = m_sizeCellZ = 0;
+        m_leadingEdgeCellX = m_leadingEdgeCellY = m_leadingEdgeCellZ = -1;
+        m_cellDisplacementX = m_cellDisplacementY = m_cellDisplacementZ = 0;
+        return;  // only the overflow list, or nothing for a segment that is not a number
+    }
+    Setup(from, to, fatness);
+}
+
+template <class E, class C>
+void TRegularGrid<E, C>::LineQuery::Setup(const Vector3& p1, const Vector3& p2, float fatness) {
+    const TRegularGrid& grid = *m_regularGrid;
     const Vector3 cell(grid.m_cellSize[0], grid.m_cellSize[1], grid.m_cellSize[2]);
     const Vector3 reach = cell + fatness;
     std::int32_t hiX = 0;
@@ -238,12 +327,13 @@ TRegularGrid<E, C>::LineQuery::LineQuery(const TRegularGrid& grid, const Vector3
     m_cellDisplacementX = displacement[0];
     m_cellDisplacementY = displacement[1];
     m_cellDisplacementZ = displacement[2];
-    m_currentCell = 0;
-    m_nextEntry = kEnd;
 }
 
 template <class E, class C>
 std::uint32_t TRegularGrid<E, C>::LineQuery::GetNextEntry(std::uint32_t& entry) {
+    if (m_refused) {
+        return 0;
+    }
     const TRegularGrid& grid = *m_regularGrid;
     m_nextEntry = m_nextEntry == kEnd ? grid.m_cells[m_currentCell].m_entry : grid.m_entries[m_nextEntry].m_next;
     while (m_nextEntry == kEnd) {

@@ -47,7 +47,8 @@ public:
     };
 
     // A walk of the cells a thick segment sweeps, slab by slab; the overflow list comes first. Each
-    // returned entry still needs its box tested against m_aaLineClipper.
+    // returned entry still needs its box tested against m_aaLineClipper. Only the part of the segment
+    // near the grid is walked, and a segment with a coordinate that is not finite returns nothing.
     class LineQuery {
     public:
         LineQuery(const TRegularGrid& grid, const Vector3& p1, const Vector3& p2, float fatness);
@@ -68,15 +69,19 @@ public:
         std::int32_t m_leadingEdgeCellX, m_leadingEdgeCellY, m_leadingEdgeCellZ;
         std::int8_t m_cellDisplacementX, m_cellDisplacementY, m_cellDisplacementZ;
         const TRegularGrid* m_regularGrid;
+        bool m_refused;
+
+    private:
+        void Setup(const Vector3& p1, const Vector3& p2, float fatness);
     };
 
-    static ResourceDescriptor GetResourceDescriptor(std::uint32_t maxEntries, std::int32_t xCells,
-                                                    std::int32_t yCells, std::int32_t zCells, const AABBox& bbox);
+    static ResourceDescriptor GetResourceDescriptor(std::uint32_t maxEntries, std::int32_t xCells, std::int32_t yCells,
+                                                    std::int32_t zCells, const AABBox& bbox);
     // Null when the resource has no memory.
     static TRegularGrid* Initialize(const Resource& resource, std::uint32_t maxEntries, std::int32_t xCells,
                                     std::int32_t yCells, std::int32_t zCells, const AABBox& bbox);
 
-    // Not clamped: points outside the grid give indices outside it.
+    // Points outside the grid give indices outside it, held within 2^24 cells of it (not a number: below).
     void GetCellIndices(const Vector3& point, std::int32_t& i, std::int32_t& j, std::int32_t& k) const;
     [[nodiscard]] std::uint32_t CellNumber(std::int32_t i, std::int32_t j, std::int32_t k) const {
         return static_cast<std::uint32_t>(1 + i + m_xCells * (k + m_zCells * j));

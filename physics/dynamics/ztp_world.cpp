@@ -75,7 +75,7 @@ WorldMemoryLayout GetWorldMemoryLayout(const ZTPWorldParameters& wp) {
     offset += wp.maxAssembly * static_cast<std::uint32_t>(sizeof(Assembly*)) +
               wp.maxPart * static_cast<std::uint32_t>(sizeof(Part*) + 2 * sizeof(std::uint32_t) + 1);
     l.bitsOffset = offset = AlignUp(offset, 4);
-    offset += 4 * (3 * zt::BitArray::WordsFor(wp.maxAssembly) + 8 * zt::BitArray::WordsFor(wp.maxPart));
+    offset += 4 * (3 * zt::BitArray::WordsFor(wp.maxAssembly) + 9 * zt::BitArray::WordsFor(wp.maxPart));
     const zt::ResourceDescriptor dispatcher =
         ZTPContactCallbackDispatcher::GetResourceDescriptor(wp.maxPart, wp.maxPair);
     l.dispatcherOffset = offset = AlignUp(offset, dispatcher.Alignment());
@@ -157,6 +157,8 @@ ZTPWorld* ZTPWorld::Initialize(const zt::Resource& resource, const ZTPWorldParam
     w->m_needFreeze = bits(wp.maxPart);
     w->m_done = bits(wp.maxPart);
     w->m_seen = bits(wp.maxPart);
+    w->m_pairsLost = bits(wp.maxPart);
+    w->m_pairDropReported = false;
 
     w->m_contactCallbackDispatcher =
         ZTPContactCallbackDispatcher::Initialize(zt::Resource(base + l.dispatcherOffset), wp.maxPart, wp.maxPair);
@@ -401,4 +403,3 @@ bool ZTPWorld::ContainsPart(const Part& part) const {
     const std::uint32_t p = part.m_worldIndex;
     return p < m_maxPart && m_part[p] == &part && m_alloc[p] != 0;
 }
-

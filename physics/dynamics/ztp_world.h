@@ -105,6 +105,10 @@ public:
     void ComputeBBoxForAssemblyAndUpdateInOctree(std::uint32_t assemblyIndex);
     std::uint32_t BuildAssemblyOverlaps(std::uint32_t assemblyIndex, const zt::collision::AABBox& bbox);
     void RecomputeBBoxesForDirtyParts();
+    // With the overlap pool full: frees a pair of two moving bodies, the part's own first; false when none.
+    bool FreeMovingPair(std::uint32_t part);
+    // The moving parts of a pair that could not be kept are paired again from scratch next step.
+    void MarkPairLost(std::uint32_t f, std::uint32_t g);
     void RecomputeBBoxesForDirtyAssemblies();
     void RecomputeOverlapsForDirty();
 
@@ -171,6 +175,8 @@ public:
     std::uint32_t* m_nextIndex;
     zt::BitArray m_assemblyAlloc, m_assemblyHasBBox, m_assemblyDirty;
     zt::BitArray m_alloc, m_hasBBox, m_isStatic, m_dirty, m_needFreeze, m_done, m_needThaw, m_seen;
+    zt::BitArray m_pairsLost;  // parts that missed a pair to a full pool: paired again next step
+    bool m_pairDropReported;   // the first drop is named on standard error, once per world
     zt::BitTable* m_groupCullingTable;
     ZTPContactCallbackDispatcher* m_contactCallbackDispatcher;
     zt::physics::RigidBody* m_worldRigidBody;

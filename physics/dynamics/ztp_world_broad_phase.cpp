@@ -3,6 +3,7 @@
 #include "physics/dynamics/collision_flag_filter.h"
 #include "physics/dynamics/pair_handler.h"
 #include "physics/dynamics/ztp_world.h"
+#include "platform/os/os_report.h"
 
 using zt::collision::AABBox;
 using zt::physics::Part;
@@ -88,10 +89,30 @@ void ZTPWorld::ComputeBBoxForAssemblyAndUpdateInOctree(std::uint32_t a) {
 std::uint32_t ZTPWorld::BuildAssemblyOverlaps(std::uint32_t a, const AABBox& bbox) {
     std::uint32_t linked = 0;
     const auto link = [&](std::uint32_t f, std::uint32_t g) {
-        if (m_partBBox[f].Overlaps(m_partBBox[g]) &&
+        if (!m_partBBox[f].Overlaps(m_partBBox[g])) {
+            return;
+        }
+        if (m_overlapPairs->LinkParts(f, g, zt::physics::Pair::kNewPair) != zt::physics::PairSet::kNone) {
+            ++linked;
+            return;
+        }
+        if (!m_pairDropReported) {
+            m_pairDropReported = true;
+            OSReport(
+                "physics: all %u overlap pairs are in use; parts %u and %u go unpaired (further drops are "
+                "not reported)\n",
+                m_maxPair, f, g);
+        }
+        // The pool is full. A body's pair with the static world (the floor under it) takes the room of a pair
+        // of two moving bodies; whatever goes unpaired is paired again from scratch next step, so that a pair
+        // lost now is not lost for as long as the boxes stay put.
+        const bool fStatic = m_isStatic[f] != 0;
+        if (fStatic != (m_isStatic[g] != 0) && FreeMovingPair(fStatic ? g : f) &&
             m_overlapPairs->LinkParts(f, g, zt::physics::Pair::kNewPair) != zt::physics::PairSet::kNone) {
             ++linked;
+            return;
         }
+        MarkPairLost(f, g);
     };
     const zt::physics::Assembly& assembly = *m_assembly[a];
     const auto consider = [&](std::uint32_t o) {
@@ -151,16 +172,56 @@ std::uint32_t ZTPWorld::BuildAssemblyOverlaps(std::uint32_t a, const AABBox& bbo
     return linked;
 }
 
+void ZTPWorld::MarkPairLost(std::uint32_t f, std::uint32_t g) {
+    for (const std::uint32_t p : {f, g}) {
+        if (m_isStatic[p] == 0) {
+            m_pairsLost.Set(p);  // a static part never moves: its moving partner's retry pairs them
+        }
+    }
+}
+
+bool ZTPWorld::FreeMovingPair(std::uint32_t part) {
+    zt::physics::PairSet& set = *m_overlapPairs;
+    constexpr std::uint32_t kNone = zt::physics::PairSet::kNone;
+    const auto moving = [&](std::uint32_t pair) {
+        const std::uint32_t a = set.m_links[2 * pair].partIndex;
+        const std::uint32_t b = set.m_links[2 * pair + 1].partIndex;
+        return a != kNone && m_isStatic[a] == 0 && m_isStatic[b] == 0;
+    };
+    std::uint32_t pair = kNone;
+    // One of the part's own pairs with another moving body if it has one, else the last such pair of all.
+    for (std::uint32_t h = set.m_linkLists[part]; h != kNone && pair == kNone; h = set.m_links[h].next) {
+        pair = moving(h / 2) ? h / 2 : kNone;
+    }
+    for (std::uint32_t k = set.m_maxPairs; k-- > 0 && pair == kNone;) {
+        pair = moving(k) ? k : kNone;
+    }
+    if (pair == kNone) {
+        return false;
+    }
+    MarkPairLost(set.m_links[2 * pair].partIndex, set.m_links[2 * pair + 1].partIndex);
+    set.UnlinkPair(pair);
+    return true;
+}
+
 void ZTPWorld::RecomputeBBoxesForDirtyParts() {
     m_assemblyDirty.ClearAll();
+    // A part that missed a pair is treated as moved: its pairs are unlinked, which gives their room back,
+    // and it is paired again with everything its box meets, the overflow list (the floor) first.
+    m_pairsLost.ForEachSet([this](std::uint32_t p) {
+        if (m_alloc[p] != 0) {
+            m_dirty.Set(p);
+        }
+    });
     m_dirty.ForEachSet([this](std::uint32_t p) {
-        if (ComputeBBoxForPart(*m_part[p], p)) {
+        if (ComputeBBoxForPart(*m_part[p], p) || m_pairsLost[p] != 0) {
             (void)m_overlapPairs->UnlinkPart(p);
             m_assemblyDirty.Set(m_partToAssemblyIndex[p]);
         } else {
             m_dirty.Clear(p);
         }
     });
+    m_pairsLost.ClearAll();
 }
 
 void ZTPWorld::RecomputeBBoxesForDirtyAssemblies() {

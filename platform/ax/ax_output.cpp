@@ -1,7 +1,9 @@
 #include "platform/ax/ax_output.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "platform/ax/ax.h"
 #include "platform/ax/live_audio.h"
@@ -79,6 +81,11 @@ void StopAtExit() {
 
 std::string RemoteFileName(int chan) {
     return "remote" + std::to_string(chan) + ".wav";
+}
+
+bool IsOutputDirectory(const std::string& directory) {
+    std::error_code error;
+    return !directory.empty() && std::filesystem::is_directory(directory, error);
 }
 
 bool StartOutput(const OutputOptions& options, std::string* error) {

@@ -22,6 +22,8 @@ struct OutputOptions {
 // Starts pacing the frames and the outputs; false, with the reason, when the directory cannot be written
 // (the frames are then paced all the same). A second start changes nothing.
 bool StartOutput(const OutputOptions& options, std::string* error);
+// Whether a directory exists for the sound's files (the output does not make it).
+[[nodiscard]] bool IsOutputDirectory(const std::string& directory);
 // Runs the frames the clock has made due, stops pacing, and closes the device and the files. Called
 // as the process ends; harmless when nothing was started.
 void StopOutput();

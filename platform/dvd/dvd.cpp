@@ -349,10 +349,29 @@ std::string Disc::RootProblem() {
     }
     // A disc.id too short for the game code names no game at all.
     const std::string idPath = root + "/disc.id";
-    if (::stat(idPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_size < static_cast<off_t>(sizeof(DVDDiskID::gameName))) {
+    if (::stat(idPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    if (info.st_size < static_cast<off_t>(sizeof(DVDDiskID::gameName))) {
         return "the disc's '" + idPath + "' holds " + std::to_string(info.st_size) +
                " bytes, fewer than the 4 of a game code";
+    }
+    // The game code and the maker code are capital letters and digits: anything else (a zeroed or
+    // damaged file) names no game.
+    std::FILE* file = std::fopen(idPath.c_str(), "rb");
+    if (file == nullptr) {
+        return "the disc's '" + idPath + "' cannot be read: " + std::strerror(errno);
+    }
+    unsigned char code[6] = {};
+    const std::size_t read = std::fread(code, 1, sizeof code, file);
+    std::fclose(file);
+    for (std::size_t i = 0; i < read; ++i) {
+        if (!(code[i] >= 'A' && code[i] <= 'Z') && !(code[i] >= '0' && code[i] <= '9')) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", code[i]);
+            return "the disc's '" + idPath + "' holds no game code: its byte " + std::to_string(i) + " is " + byte +
+                   ", not a capital letter or a digit";
+        }
     }
     return {};
 }

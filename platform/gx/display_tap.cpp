@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/os/host_allocator.h"
+
 namespace Host {
 namespace {
 
@@ -23,6 +25,7 @@ void SetDisplaySink(DisplaySink sink) {
         return;
     }
     if (gTap == nullptr) {
+        const HostMemoryScope hostMemory;
         gTap = std::make_unique<Tap>();
         gTap->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
     }

@@ -14,6 +14,7 @@
 #include "platform/gx/frame_skip.h"
 #include "platform/gx/png_image.h"
 #include "platform/gx/rasteriser.h"
+#include "platform/os/host_allocator.h"
 
 namespace Host {
 namespace {
@@ -92,6 +93,7 @@ void EndFrame(Capture& c) {
 }  // namespace
 
 bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::uint32_t first) {
+    const HostMemoryScope hostMemory;
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error || !std::filesystem::is_directory(directory, error)) {
@@ -115,6 +117,7 @@ bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::u
 
 void WriteOnlyFrames(std::vector<std::uint32_t> numbers) {
     if (gCapture != nullptr) {
+        const HostMemoryScope hostMemory;
         gCapture->only = std::move(numbers);
     }
 }
@@ -123,6 +126,7 @@ bool WriteNextFrameAs(const std::string& name) {
     if (gCapture == nullptr) {
         return false;
     }
+    const HostMemoryScope hostMemory;
     gCapture->named.push_back(name);
     return true;
 }

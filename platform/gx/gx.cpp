@@ -8,6 +8,7 @@
 #include "platform/gx/gx_recording.h"
 #include "platform/gx/gx_stream.h"
 #include "platform/gx/screen_picture.h"
+#include "platform/os/host_allocator.h"
 
 namespace {
 
@@ -48,10 +49,15 @@ bool Step() {
         return false;
     }
     fifo->read += kWord * (1 + count);
-    Host::RecordCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
-    Host::CaptureCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
-    Host::TapCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
-    Host::KeepScreenCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
+    {
+        // What the host does with a command (records, draws, writes pictures) is the host's own memory;
+        // the callbacks below run the game's code, which keeps the game heap.
+        const Host::HostMemoryScope hostMemory;
+        Host::RecordCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
+        Host::CaptureCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
+        Host::TapCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
+        Host::KeepScreenCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
+    }
     switch (static_cast<Host::GXOp>(header >> 16)) {
         case Host::GXOp::DrawSync:
             gGX.lastToken = static_cast<std::uint16_t>(LoadWord(at + kWord));

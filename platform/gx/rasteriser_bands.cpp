@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/os/host_allocator.h"
+
 namespace Host {
 
 namespace {
@@ -58,11 +60,12 @@ void GXBandThreads::Run(const std::function<void(std::uint32_t)>& work, const bo
         all += *band;
     }
     mTimes.all += all;
-    mTimes.slowest += shared ? all / static_cast<double>(used - mBandSeconds.begin())
-                             : *std::max_element(mBandSeconds.begin(), used);
+    mTimes.slowest +=
+        shared ? all / static_cast<double>(used - mBandSeconds.begin()) : *std::max_element(mBandSeconds.begin(), used);
 }
 
 void GXBandThreads::Loop(std::uint32_t band) {
+    const HostMemoryScope hostMemory;  // a drawing thread is the host's alone
     std::uint64_t seen = 0;
     for (;;) {
         const std::function<void(std::uint32_t)>* work = nullptr;

@@ -333,7 +333,8 @@ void GXRasteriser::CopyDisp(bool clear) {
     // leave the picture outside the video interface's 1 to 1024 lines keeps the lines as they are.
     const float scaled = std::floor(static_cast<float>(lines) * mYScale);
     const bool scaling = std::isfinite(scaled) && scaled >= 1.0f && scaled <= 1024.0f;
-    mDisplay.height = scaling ? static_cast<std::uint32_t>(scaled) : lines;
+    // A source with no columns or no lines copies an empty picture: no line of the frame buffer is read.
+    mDisplay.height = mDisplay.width == 0 ? 0 : (scaling ? static_cast<std::uint32_t>(scaled) : lines);
     mDisplay.rgba.resize(static_cast<std::size_t>(mDisplay.width) * mDisplay.height * 4);
     const bool plain = PlainTaps(mVFilter);
     const std::array<std::uint8_t, 256>& gamma = GammaTable(mGamma);

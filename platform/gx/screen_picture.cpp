@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gx/png_image.h"
+#include "platform/os/host_allocator.h"
 
 namespace Host {
 namespace {
@@ -57,6 +58,7 @@ bool ScreenPicture(GXPicture& picture) {
     if (gScreen.shown.empty()) {
         return false;
     }
+    const HostMemoryScope hostMemory;
     std::vector<GXCall> calls;
     if (!GXDecode(gScreen.shown.data(), gScreen.shown.data() + gScreen.shown.size(), calls)) {
         return false;

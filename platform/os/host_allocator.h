@@ -1,6 +1,6 @@
-// Memory the host keeps for itself (the rasteriser's decoded textures), taken from the C allocation
-// functions: in the game executable every operator new serves the console's game heap, whose budget is the
-// game's alone and which has no room for host caches of many megabytes.
+// Memory the host keeps for itself, taken from the C allocation functions: in the game executable every
+// operator new serves the console's game heap, whose budget is the game's alone and which has no room for
+// host caches of many megabytes, nor for host buffers that come and go between the game's own blocks.
 #pragma once
 #include <cstddef>
 #include <cstdlib>
@@ -21,8 +21,8 @@ struct HostAllocator {
     constexpr HostAllocator(const HostAllocator<U>&) noexcept {}
 
     [[nodiscard]] T* allocate(const std::size_t count) {
-        void* block = count <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? std::malloc(count * sizeof(T))
-                                                                                  : nullptr;
+        void* block =
+            count <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? std::malloc(count * sizeof(T)) : nullptr;
         if (block == nullptr) {
             OSPanic(__FILE__, __LINE__, "the host is out of memory (%zu blocks of %zu bytes)\n", count, sizeof(T));
         }
@@ -38,5 +38,25 @@ struct HostAllocator {
 
 template <class T>
 using HostVector = std::vector<T, HostAllocator<T>>;
+
+// While one lives on a thread, the game program's operator new serves that thread from the C heap, as
+// HostAllocator does: the host's own work (the graphics processor's recording, drawing and pictures) then
+// neither takes the game heap's room nor splits its free space. Its blocks may be deleted anywhere: the
+// program's operator delete tells the heaps apart by address.
+class HostMemoryScope {
+public:
+    HostMemoryScope() noexcept { ++Depth(); }
+    ~HostMemoryScope() { --Depth(); }
+    HostMemoryScope(const HostMemoryScope&) = delete;
+    HostMemoryScope& operator=(const HostMemoryScope&) = delete;
+
+    [[nodiscard]] static bool Active() noexcept { return Depth() > 0; }
+
+private:
+    static int& Depth() noexcept {
+        static thread_local int depth = 0;
+        return depth;
+    }
+};
 
 }  // namespace Host

@@ -101,6 +101,10 @@ TEST_F(DiscTest, ADiscThatCannotServeIsNamedWithItsProblem) {
     std::ofstream(mRoot / "short-id" / "disc.id") << "VNT";
     std::filesystem::create_directories(mRoot / "game-code-only");
     std::ofstream(mRoot / "game-code-only" / "disc.id") << "VNTE";
+    std::filesystem::create_directories(mRoot / "zeroed-id");
+    std::ofstream(mRoot / "zeroed-id" / "disc.id") << std::string(6, '\0');
+    std::filesystem::create_directories(mRoot / "bad-maker");
+    std::ofstream(mRoot / "bad-maker" / "disc.id") << "VNTE0\xff";
     struct Case {
         std::filesystem::path root;
         const char* problem;  // empty: none
@@ -112,6 +116,8 @@ TEST_F(DiscTest, ADiscThatCannotServeIsNamedWithItsProblem) {
         {mRoot / "empty", "' is empty"},
         {mRoot / "short-id", "/disc.id' holds 3 bytes, fewer than the 4 of a game code"},
         {mRoot / "game-code-only", ""},
+        {mRoot / "zeroed-id", "/disc.id' holds no game code: its byte 0 is 0x00"},
+        {mRoot / "bad-maker", "/disc.id' holds no game code: its byte 5 is 0xFF"},
     };
     for (const Case& c : cases) {
         Host::Disc::SetRoot(c.root.string());

@@ -283,7 +283,8 @@ TEST_F(BoardScenePlay, FourComputerSeatsPlayToTheEndByTheDiceOnTheBoard) {
                                    line.find("could not open chapters/standard/property_") != std::string::npos ||
                                    line.find("could not open chapters/standard/names_") != std::string::npos ||
                                    line.starts_with("Vantor: a package could not be loaded into buffer ");
-        // Our shape writer aligns texels to 16 bytes; the texture loader notes anything short of 32.
+        // One palette read in place as the program starts still lies off a 32-byte boundary; the texture
+        // loader notes it.
         const bool texelAlignment = line.starts_with("WARNING!!! source data is not aligned");
         if (!absentPackage && !texelAlignment && !line.starts_with("VoskUnload in ")) {
             ADD_FAILURE() << line;

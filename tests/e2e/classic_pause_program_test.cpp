@@ -93,7 +93,7 @@ TEST(ClassicPauseProgramTest, APersonChangesAnOptionFromThePauseMenuSavesAndGoes
                                Step(20, "DOWN") + Step(20, "A") +    // accepted
                                Picture(100, kQuestion) +             // "Write over it?"
                                Step(10, "RIGHT") + Step(20, "A") +   // yes
-                               Step(100, "A") +                      // "Keep the ledger now?": carry on
+                               Step(100, "A") +                      // the ledger's notice: carry on
                                Step(100, "UP") + Step(20, "A") +     // the pause menu, on its options: go on
                                Step(100, "A") + Until(4000, "starts a go");  // the roll for the order of play
     const program_process::ProcessRun run = program_process::RunProcess(

@@ -35,7 +35,7 @@ std::string FromTheSplash() {
 // The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
 std::string SetUpScript() {
     return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-           Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
+           Step(200, "DOWN") + Step(10, "A") +  // the ledger's notice on an empty save root
            FromTheSplash();
 }
 
@@ -104,7 +104,7 @@ std::string PointAtButton(const char* x, const char* y, const int rest) {
 
 std::string BootQuestions() {
     return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-           Step(200, "DOWN") + Step(10, "A");   // "Keep the ledger now?" on an empty save root
+           Step(200, "DOWN") + Step(10, "A");   // the ledger's notice on an empty save root
 }
 
 std::string TitleToTheLaunchedSplash() {

@@ -41,7 +41,7 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 // `rest` is how long it rests there each time.
 [[nodiscard]] std::string PointAtButton(const char* x, const char* y, int rest = 30);
 
-// The boot's autosave warning and "Keep the ledger now?" on an empty save root.
+// The boot's autosave warning and the ledger's notice on an empty save root.
 [[nodiscard]] std::string BootQuestions();
 // After the boot's questions, from the title to the launched run's splash: the title's A, the game select's
 // Tellus edition, which launches the program again, and the launched run's autosave warning.

@@ -352,11 +352,16 @@ TEST(ClassicPlay, AHumanSeatPlaysFromTerminalKeys) {
     const int status = Vant::RunClassicPlay(options);
     const std::string transcript = capture.Text();
     EXPECT_TRUE(status == 0 || status == 1) << status;
-    for (const char* shown : {"1 human seats on controller 0", "Player 1:\nBuy this property?",
+    for (const char* shown : {"1 human seats on controller 0", "Player 1:\nBuy ",
                               "[A] Auction (puts it up for auction)   [B] Buy (buys it)", "Auction: [A] bid  [B] pass",
                               "Manage your accounts?", "Accounts: [Left]/[Right] choose a property"}) {
         EXPECT_NE(transcript.find(shown), std::string::npos) << shown;
     }
+    // The buy question names the square and its price.
+    const std::size_t asked = transcript.find("Player 1:\nBuy ");
+    const std::string question =
+        asked == std::string::npos ? "" : transcript.substr(asked + 10, transcript.find('\n', asked + 10) - asked - 10);
+    EXPECT_TRUE(!question.empty() && question.find(" for ") != std::string::npos && question.back() == '?') << question;
     // The seat's answers took effect: it got a property, by purchase or at auction, and passed in bidding.
     EXPECT_TRUE(transcript.find("Player 1 buys ") != std::string::npos ||
                 transcript.find("Player 1 wins ") != std::string::npos);

@@ -26,7 +26,7 @@ std::string Step(const int frames, const char* buttons) {
 // Tellus board, one remote, one person and the four seats.
 std::string ToTheSummary() {
     std::string script = Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-                         Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
+                         Step(200, "DOWN") + Step(10, "A") +  // the ledger's notice on an empty save root
                          Step(300, "A") +                     // the splash: play
                          Step(100, "A") + Step(100, "B") +    // the passport, offered alone, and back
                          Step(100, "LEFT") + Step(20, "A") +  // the carousel's Tellus board

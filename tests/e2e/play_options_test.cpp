@@ -138,7 +138,8 @@ TEST(ClassicPlayOptions, TheRuleSetIsClassicOrAQuickPlayMode) {
 }
 
 // The programs themselves, started as a user starts them: what they cannot use ends them at once with the
-// reason on standard error, before anything is played or shown.
+// reason on standard error, before anything is played or shown. Every option of the README's tables with
+// each kind of bad value: empty, not a number, out of range, unknown, and a value given to a switch.
 TEST(ProgramOptions, EachProgramRefusesWhatItCannotUse) {
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("vantor-options-" + std::to_string(::getpid()));
@@ -146,6 +147,11 @@ TEST(ProgramOptions, EachProgramRefusesWhatItCannotUse) {
     std::ofstream(scratch / "plain") << "x";
     std::ofstream(scratch / "short-id" / "disc.id") << "VN";
     std::ofstream(scratch / "short-id" / "data.big") << "BIG";
+    std::filesystem::create_directories(scratch / "zeroed-id");
+    std::ofstream(scratch / "zeroed-id" / "disc.id") << std::string(6, '\0');
+    std::ofstream(scratch / "zeroed-id" / "data.big") << "BIG";
+    const std::string missing = (scratch / "missing").string();
+    const std::string tooBig = "99999999999999999999999";
     const std::string tooLong = "-disc=" + std::string(600, 'x');
     const struct {
         std::vector<std::string> argv;
@@ -165,6 +171,64 @@ TEST(ProgramOptions, EachProgramRefusesWhatItCannotUse) {
         {{VANTOR_PROGRAM, "-disc=" + (scratch / "missing").string()}, 1, "missing' does not exist"},
         {{VANTOR_PROGRAM, "-disc=" + (scratch / "plain").string()}, 1, "plain' is not a directory"},
         {{VANTOR_PROGRAM, "-disc=" + (scratch / "short-id").string()}, 1, "holds 2 bytes, fewer than the 4"},
+        {{VANTOR_PROGRAM, "-disc=" + (scratch / "zeroed-id").string()}, 1, "holds no game code: its byte 0 is 0x00"},
+        {{VANTOR_PROGRAM, "-disc="}, 2, "-disc needs a directory"},
+        {{VANTOR_PROGRAM, "-disc"}, 2, "-disc needs a directory"},
+        {{VANTOR_PROGRAM, "-saveroot="}, 2, "-saveroot needs a directory"},
+        {{VANTOR_PROGRAM, "-frames="}, 2, "-frames needs a directory"},
+        {{VANTOR_PROGRAM, "-frameevery=abc"}, 2, "-frameevery needs a whole number from 1, not \"abc\""},
+        {{VANTOR_PROGRAM, "-frameevery=0"}, 2, "-frameevery needs a whole number from 1"},
+        {{VANTOR_PROGRAM, "-frameevery=" + tooBig}, 2, "-frameevery needs a whole number from 1"},
+        {{VANTOR_PROGRAM, "-frameat=3,,4"}, 2, "-frameat needs the numbers of the frames"},
+        {{VANTOR_PROGRAM, "-sound=" + missing}, 2, "-sound needs a directory that exists"},
+        {{VANTOR_PROGRAM, "-sound="}, 2, "-sound needs a directory that exists"},
+        {{VANTOR_PROGRAM, "-live=yes"}, 2, "-live takes no value"},
+        {{VANTOR_PROGRAM, "-NoFMV=0"}, 2, "-NoFMV takes no value"},
+        {{VANTOR_PROGRAM, "-noaudio=1"}, 2, "-noaudio takes no value"},
+        {{VANTOR_PROGRAM, "-nomusic=1"}, 2, "-nomusic takes no value"},
+        {{VANTOR_PROGRAM, "-audiodebug=1"}, 2, "-audiodebug takes no value"},
+        {{VANTOR_PROGRAM, "-fullaudiodebug=1"}, 2, "-fullaudiodebug takes no value"},
+        {{VANTOR_PROGRAM, "-audiodebug2d=1"}, 2, "-audiodebug2d takes no value"},
+        {{VANTOR_PROGRAM, "-audiodebug3d=1"}, 2, "-audiodebug3d takes no value"},
+        {{VANTOR_PROGRAM, "-audiodebugmixer=1"}, 2, "-audiodebugmixer takes no value"},
+        {{VANTOR_PROGRAM, "-audioextpath=../up"}, 2, "-audioextpath needs a relative folder inside the disc"},
+        {{VANTOR_PROGRAM, "-audioextpath=/abs/"}, 2, "-audioextpath needs a relative folder inside the disc"},
+        {{VANTOR_PROGRAM, "-audioextpath="}, 2, "-audioextpath needs a relative folder inside the disc"},
+        {{VANTOR_PROGRAM, "-RandomNumberSeed=" + tooBig}, 2, "-RandomNumberSeed needs a whole number from"},
+        {{VANTOR_PROGRAM, "-RandomNumberSeed=seven"}, 2, "-RandomNumberSeed needs a whole number from"},
+        {{VANTOR_PROGRAM, "-RandomNumberSeed="}, 2, "-RandomNumberSeed needs a whole number from"},
+        {{VANTOR_PROGRAM, "-Language=XX-XX"}, 2, "-Language needs a language the game knows"},
+        {{VANTOR_PROGRAM, "-Language=fr-fr"}, 2, "-Language needs a language the game knows"},
+        {{VANTOR_PROGRAM, "-Language="}, 2, "-Language needs a language the game knows"},
+        {{VANTOR_PROGRAM, "-remotes="}, 2, "-remotes needs the file of a remote script"},
+        {{VANTOR_PROGRAM, "-remotes=" + missing}, 2, "missing"},
+        {{VANTOR_PROGRAM, "-MaxFrames=0"}, 2, "MaxFrames needs a whole number of frames from 1"},
+        {{VANTOR_PROGRAM, "-MaxFrames=" + tooBig}, 2, "MaxFrames needs a whole number of frames from 1"},
+        {{VANTOR_PROGRAM, "-edition=market"}, 2, "-edition needs the edition the program opens on"},
+        {{VANTOR_PROGRAM, "-edition"}, 2, "-edition needs the edition the program opens on"},
+        {{VANTOR_CLASSIC_PROGRAM, "-RandomNumberSeed=" + tooBig}, 2, "RandomNumberSeed needs a whole number"},
+        {{VANTOR_CLASSIC_PROGRAM, "-RandomNumberSeedRandom=1"}, 2, "-RandomNumberSeedRandom takes no value"},
+        {{VANTOR_CLASSIC_PROGRAM, "-live=1"}, 2, "-live takes no value"},
+        {{VANTOR_CLASSIC_PROGRAM, "-Seats=5"}, 2, "Seats needs a number from 2 to 4"},
+        {{VANTOR_CLASSIC_PROGRAM, "-Levels=easy,tough"}, 2, "Levels: give at most four of easy, medium and hard"},
+        {{VANTOR_CLASSIC_PROGRAM, "-disc="}, 2, "disc needs a directory"},
+        {{VANTOR_CLASSIC_PROGRAM, "-MaxSteps=0"}, 2, "MaxSteps needs a positive whole number"},
+        {{VANTOR_CLASSIC_PROGRAM, "-GameType=Chess"}, 2, "GameType needs Classic or QuickPlay"},
+        {{VANTOR_CLASSIC_PROGRAM, "-GameType=QuickPlay", "-QPGameMode=Slow"},
+         2,
+         "QPGameMode needs SuperQuick, Fast or Richest"},
+        {{VANTOR_MINIGAME_PROGRAM, "-RandomNumberSeed=" + tooBig}, 2, "RandomNumberSeed needs a whole number"},
+        {{VANTOR_MINIGAME_PROGRAM, "-Game=Chess"}, 2, "Game needs a number from 0 to 11 or one of"},
+        {{VANTOR_MINIGAME_PROGRAM, "-Players=5"}, 2, "Players needs a number from 2 to 4"},
+        {{VANTOR_MINIGAME_PROGRAM, "-Humans=4"}, 2, "Humans needs a list of players from 0 to 3"},
+        {{VANTOR_MINIGAME_PROGRAM, "-Wealth=1,2"}, 2, "Wealth needs one whole number a player"},
+        {{VANTOR_MINIGAME_PROGRAM, "-frames="}, 2, "frames needs a path"},
+        {{VANTOR_MINIGAME_PROGRAM, "-frameevery=abc"}, 2, "frameevery needs a whole number from 1"},
+        {{VANTOR_MINIGAME_PROGRAM, "-sound=" + missing}, 2, "sound needs a directory that exists"},
+        {{VANTOR_MINIGAME_PROGRAM, "-MaxFrames=0"}, 2, "MaxFrames needs a positive whole number"},
+        {{VANTOR_MINIGAME_PROGRAM, "-disc="}, 2, "disc needs a path"},
+        {{VANTOR_MINIGAME_PROGRAM, "-disc=" + missing}, 2, "missing' does not exist"},
+        {{VANTOR_MINIGAME_PROGRAM, "-disc=" + (scratch / "zeroed-id").string()}, 2, "holds no game code"},
     };
     for (const auto& c : cases) {
         const std::string label = c.argv[0].substr(c.argv[0].rfind('/') + 1) + " " + c.argv[1].substr(0, 40);

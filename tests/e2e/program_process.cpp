@@ -71,6 +71,11 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& i
     posix_spawn_file_actions_destroy(&actions);
     run.out = ReadWhole(out);
     run.err = ReadWhole(err);
+    if (run.timedOut) {
+        // A run cut short by the host's clock fails on whatever it had not reached yet: say why.
+        run.err += "program_process: " + argv[0] + " was still running after " + std::to_string(timeoutSeconds) +
+                   " s of the host's time and was stopped\n";
+    }
     std::filesystem::remove_all(folder);
     return run;
 }

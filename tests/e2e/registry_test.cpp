@@ -278,6 +278,7 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
         {"HybridScriptTrigger", {}},
         {"HybridScriptGlobal", {}},
         {"HybridScriptChapterTransitions", {}},
+        {"HybridScriptWanderMusicActions", {}},
         {"HybridWorld", {"LoadingScreenDisable"}},
         {"HybridWorldLevel", {}},
         {"HybridAudioTrigger", {"LineOnEnter", "LineOnExit", "LineOnInside"}},

@@ -68,7 +68,7 @@ TEST_F(RemoteScriptProgramTest, TheTellusEditionsLaunchOpensItsSplashAndTheScrip
     // launched run, the warning again. Then the remotes rest and the limit ends the run.
     const std::string script =
         "0 300 -\n0 2 DOWN\n0 10 -\n0 2 A\n"  // the autosave warning
-        "0 200 -\n0 2 DOWN\n0 10 -\n0 2 A\n"  // "Keep the ledger now?" on an empty save root
+        "0 200 -\n0 2 DOWN\n0 10 -\n0 2 A\n"  // the ledger's notice on an empty save root
         "0 300 -\n0 2 A\n"                    // the title
         "0 200 -\n0 2 A\n"                    // the game select: the edition
         "0 600 -\n0 2 DOWN\n0 10 -\n0 2 A\n"  // the launched run's autosave warning

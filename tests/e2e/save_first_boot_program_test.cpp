@@ -1,5 +1,5 @@
 // The engine program on an empty save root, driven by a remote script alone: the autosave warning, its OK lit
-// with the d-pad and pressed, the save check's question before a new profile ("Keep the ledger now?") answered
+// with the d-pad and pressed, the save check's notice before a new profile (its one answer, "Carry on") answered
 // the same way, and the title; the flash then holds the save file of one block and its banner. A second run on
 // that root restores the profile: the title follows the warning with no question. Screens are compared with
 // golden pictures.

@@ -126,15 +126,15 @@ TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneAndItsLoopThePacksPage
                 static_cast<double>(hop));
 }
 
-TEST_F(SoundProgramTest, ASoundDirectoryThatCannotBeWrittenIsSaidAndTheRunGoesOn) {
+// A sound directory that is not there is refused before the run starts, with what the option wants.
+TEST_F(SoundProgramTest, ASoundDirectoryThatIsNotThereIsRefused) {
     const program_process::ProcessRun run =
         program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
                                      "-sound=" + (mRoot / "missing").string(), "-MaxFrames=20"},
                                     {}, 300);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("mix.wav"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the sound is not written"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("reached its limit of 20 frames"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("-sound needs a directory that exists"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("reached its limit"), std::string::npos) << run.err;
 }
 
 TEST_F(SoundProgramTest, TheMiniGameProgramWritesItsMixToo) {

@@ -34,7 +34,6 @@
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_leak_check.h"
 #include "platform/os/os_reset.h"
-#include "platform/vi/vi.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/pad/pad.h"
@@ -239,7 +238,8 @@ TEST(StartUpDeathTest, TheGameDatabaseArrivesFromTheDemoDisc) {
             DiscDir disc("VNTE", false);
             Start({});
             Check(WaitForText("TurnBegins") == nullptr);
-            // Nor is there a chapter: headless, the run ends as on a disc that cannot be read.
+            // Without its game database the game has no texts: headless, the run ends as on a disc that cannot
+            // be read.
             for (int pass = 0; pass < 4000; ++pass) {
                 ZTS::StartUp::RunOnePass();
                 Host::Clock::AdvanceMilliseconds(50);
@@ -247,8 +247,7 @@ TEST(StartUpDeathTest, TheGameDatabaseArrivesFromTheDemoDisc) {
             }
             Finish();
         },
-        testing::ExitedWithCode(1),
-        "could not open game.rpk(.|\n)*the disc could not be read: chapters/languageselect.rpk is missing");
+        testing::ExitedWithCode(1), "could not open game.rpk(.|\n)*the disc could not be read: game.rpk is missing");
     EXPECT_EXIT(
         {
             const std::string missing = std::filesystem::temp_directory_path() / "vantor-no-such-disc";

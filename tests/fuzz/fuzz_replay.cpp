@@ -67,6 +67,16 @@ extern "C" int FuzzSndstreamingbankTestOneInput(const std::uint8_t* data, std::s
 extern "C" int FuzzSpeechTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSpeechdataTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCadTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzDiscidTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzIconTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzWiiwavTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzHomemenuTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSpeechassetTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzVp6libavTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzRemotescriptTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzCommandlineTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzUnparsedTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzDolTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -135,6 +145,16 @@ const FuzzTarget kTargets[] = {
     {"speech", FuzzSpeechTestOneInput},
     {"speechdata", FuzzSpeechdataTestOneInput},
     {"cad", FuzzCadTestOneInput},
+    {"discid", FuzzDiscidTestOneInput},
+    {"icon", FuzzIconTestOneInput},
+    {"wiiwav", FuzzWiiwavTestOneInput},
+    {"homemenu", FuzzHomemenuTestOneInput},
+    {"speechasset", FuzzSpeechassetTestOneInput},
+    {"vp6libav", FuzzVp6libavTestOneInput},
+    {"remotescript", FuzzRemotescriptTestOneInput},
+    {"commandline", FuzzCommandlineTestOneInput},
+    {"unparsed", FuzzUnparsedTestOneInput},
+    {"dol", FuzzDolTestOneInput},
 };
 
 }  // namespace

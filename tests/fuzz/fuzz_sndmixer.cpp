@@ -1,6 +1,7 @@
 // Mixer data images: any bytes loaded in console memory; a refused image says why, is left unchanged and
 // leaves the mixer empty; an accepted one announces its faders, answers look-ups along every path of its
 // decision tree and applies every preset without leaving the image.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr std::uint32_t kFuzzMixerMax = 1u << 16;
+constexpr std::size_t kFuzzLookUpBytes = 1024;
 constexpr Host::ConsoleAddress kFuzzMixerAt = Host::kMem2Base + Host::kMem2Size - 6 * kFuzzMixerMax;
 
 class CountingHandler final : public KRELL::audio::IMixerHandler {
@@ -56,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         criteria[i] = {BigWord(at), BigWord(at + 4), i + 1 < 4 ? &criteria[i + 1] : nullptr};
     }
     (void)mixer.FindFader(criteria[0]);
-    for (std::size_t at = 0; at + 4 <= size; at += 4) {
+    // Look-ups walk the image's lists, so one for each word of a long image would take the square of its
+    // size: the first words are enough to name any preset or string the fuzzer places there.
+    for (std::size_t at = 0; at + 4 <= std::min<std::size_t>(size, kFuzzLookUpBytes); at += 4) {
         const auto hash = static_cast<std::int32_t>(BigWord(data + at));
         mixer.ApplyPreset(hash, 0);
         (void)mixer.Hash2String(hash);

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes(data, data + size);
     const std::uint8_t end[8] = {'S', 'C', 'E', 'l', 8, 0, 0, 0};
     bytes.insert(bytes.end(), end, end + 8);
-    if (SNDSTRM_queuemem(stream, 0, bytes.data()) < 0) {
+    if (SNDSTRM_queuemem(stream, 0, bytes.data(), static_cast<int>(bytes.size())) < 0) {
         return 0;
     }
     std::int32_t out[4][MIX_SLICE];

@@ -6,6 +6,7 @@
 
 #include "effects/Gropers/groper_renderer.h"
 #include "effects/Gropers/gropers_registry.h"
+#include "platform/os/os_address_space.h"
 
 class FuzzGroperRenderer final : public iGroper {
 public:
@@ -41,11 +42,14 @@ public:
     std::uint32_t InstanceTemplateRegister(const cGroperBindGroup*) override { return Take(); }
     void InstanceTemplateUnRegister(std::uint32_t h) override { Give(h); }
 
-    // This renderer in the registry's, until Stop puts the program's back.
+    // This renderer in the registry's, until Stop puts the program's back. Every input gets the same
+    // handles, so that an input fails alone as it fails in a run; they are console addresses outside any
+    // image, so that a handle written over a link is caught at once rather than read as null.
     void Start() {
         mKept = GROPERS::mpRenderer;
         GROPERS::SetpRenderer(this);
         mLive = 0;
+        mNext = kFirstHandle;
     }
     void Stop() { GROPERS::SetpRenderer(mKept); }
     [[nodiscard]] std::int64_t Live() const { return mLive; }
@@ -59,12 +63,13 @@ private:
         if (h == 0) {
             return;
         }
-        if (h > mNext) {
+        if (h <= kFirstHandle || h > mNext) {
             std::abort();  // a handle the renderer never gave out
         }
         --mLive;
     }
-    std::uint32_t mNext = 0;
+    static constexpr std::uint32_t kFirstHandle = Host::kMem1Base + 0x00100000;
+    std::uint32_t mNext = kFirstHandle;
     std::int64_t mLive = 0;
     iGroper* mKept = nullptr;
 };

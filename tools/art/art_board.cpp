@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
+#include "game/rules/format/locale.h"
 #include "tools/art/art_shapes.h"
 #include "tools/formats/board_level.h"
 
@@ -159,6 +161,24 @@ std::map<std::string, std::string> ReadStrings(const std::string& text) {
     return out;
 }
 
+std::string PriceText(const int value, const BoardStyle& style) {
+    if (style.money <= 0) {
+        return std::to_string(value);
+    }
+    // The game's own short form of a sum, so that a square and the cards the game draws agree.
+    const std::int64_t worth = static_cast<std::int64_t>(value) * style.money;
+    char16_t digits[32] = {};
+    if (worth > INT32_MAX ||
+        !Vant::Locale::sg_EN_GB_CompressedNumberFormat.Format(digits, 32, static_cast<std::int32_t>(worth))) {
+        return std::to_string(value);
+    }
+    std::string text = "\xC2\xA4";  // the money sign
+    for (const char16_t* c = digits; *c != 0; ++c) {
+        text += static_cast<char>(*c);  // digits, the point and the suffix: all ASCII
+    }
+    return text;
+}
+
 bool DrawBoard(Canvas& canvas, Fonts& fonts, const std::vector<BoardCell>& cells,
                const std::map<std::string, std::string>& names, const BoardStyle& style, std::string& error) {
     if (cells.size() != Tools::kBoardSquares) {
@@ -216,8 +236,8 @@ bool DrawBoard(Canvas& canvas, Fonts& fonts, const std::vector<BoardCell>& cells
             // The price, after a coin.
             TextMask price;
             const auto priceWidth = static_cast<std::uint32_t>(0.5f * s);
-            if (!fonts.Layout(std::to_string(cell.value), priceWidth, static_cast<std::uint32_t>(0.18f * s), 13, false,
-                              Align::Left, price, error)) {
+            if (!fonts.Layout(PriceText(cell.value, style), priceWidth, static_cast<std::uint32_t>(0.18f * s), 13,
+                              false, Align::Left, price, error)) {
                 return false;
             }
             const float top = 0.78f * s;

@@ -19,7 +19,12 @@ struct BoardStyle {
     std::map<int, Colour> groups;      // a site's colour by its group
     std::string title;                 // the centre's title
     float extent = 56.0f;              // world units from the board's middle to the canvas edge
+    int money = 0;                     // a table value's worth in the board's money; 0: prices as the table has them
 };
+
+// A square's price as the board prints it: in the board's money, short and after its sign ("¤2.1M"), or the
+// table's plain value on a board without one.
+[[nodiscard]] std::string PriceText(int value, const BoardStyle& style);
 
 // One square as the board table gives it.
 struct BoardCell {

@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kMaxLine = 2048;
 constexpr std::size_t kMaxText = 512;
 constexpr std::size_t kMaxPoints = 64;
+constexpr std::uint32_t kMaxMoneyWorth = 1000000;  // a table value's worth in a board's money
 constexpr float kMaxCoordinate = 4 * kMaxSide;
 
 // One line split into words, with its quoted text apart.
@@ -308,7 +309,7 @@ bool StyleStep(const Words& w, const std::filesystem::path& folder, BoardStyle& 
         }
         const std::string& word = words.words[0];
         if (word != "paper" && word != "ink" && word != "field" && word != "accent" && word != "group" &&
-            word != "title" && word != "extent") {
+            word != "title" && word != "extent" && word != "money") {
             return fail("a style file holds style lines alone, not '" + word + "'");
         }
         if (!Step(words, none, place, style, fonts, folder, -1, why)) {
@@ -364,6 +365,14 @@ bool Step(const Words& w, std::unique_ptr<Canvas>& canvas, Placement& place, Boa
     if (word == "title") {
         style.title = w.quoted;
         return w.hasQuoted ? r.Count(0, 0) : (error = "title needs its text in double quotes", false);
+    }
+    if (word == "money") {
+        std::uint32_t worth = 0;
+        if (!r.Count(1, 1) || !r.Whole(1, 1, kMaxMoneyWorth, worth)) {
+            return false;
+        }
+        style.money = static_cast<int>(worth);
+        return true;
     }
     if (word == "extent") {
         float e = 0;

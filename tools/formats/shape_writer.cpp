@@ -9,6 +9,12 @@ std::size_t Align16(std::size_t value) {
     return (value + 15) & ~std::size_t{15};
 }
 
+// An item's texels or palette entries follow its 16-byte header and are read where they lie, on 32-byte
+// boundaries: the header starts 16 bytes before one (the file itself is loaded on one).
+std::size_t AlignItem(std::size_t value) {
+    return ((value + 16 + 31) & ~std::size_t{31}) - 16;
+}
+
 }  // namespace
 
 ShapeItem ShapeItem::Image(std::uint8_t type, std::uint16_t width, std::uint16_t height,
@@ -49,13 +55,19 @@ std::vector<std::uint8_t> ShapeWriter::Build() const {
     put(out, 8, static_cast<std::uint32_t>(mEntries.size()), 4);
     PatchBe(out, 12, 0x56414E54, 4);  // creator: ours
     for (std::size_t e = 0; e < mEntries.size(); ++e) {
-        out.resize(Align16(out.size()), 0);
+        out.resize(AlignItem(out.size()), 0);
         PatchBe(out, 16 + 8 * e, static_cast<std::uint32_t>(e), 4);
         put(out, 16 + 8 * e + 4, static_cast<std::uint32_t>(out.size()), 4);
         const std::vector<ShapeItem>& items = mEntries[e];
+        std::size_t previous = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const ShapeItem& item = items[i];
+            out.resize(AlignItem(out.size()), 0);
             const std::size_t at = out.size();
+            if (i > 0) {
+                put(out, previous + 1, static_cast<std::uint32_t>(at - previous), 3);
+            }
+            previous = at;
             out.resize(at + 16, 0);
             out[at] = item.type;
             PatchBe(out, at + 4, item.width, 2);
@@ -66,14 +78,6 @@ std::vector<std::uint8_t> ShapeWriter::Build() const {
                 out.insert(out.end(), block.begin(), block.end());
             }
             out.resize(Align16(out.size()), 0);
-            if (i + 1 < items.size()) {
-                const std::uint32_t link = static_cast<std::uint32_t>(out.size() - at);
-                if (mLittle) {
-                    PatchLe(out, at + 1, link, 3);
-                } else {
-                    PatchBe(out, at + 1, link, 3);
-                }
-            }
         }
     }
     PatchBe(out, 4, static_cast<std::uint32_t>(out.size()), 4);

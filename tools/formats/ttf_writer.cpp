@@ -35,10 +35,11 @@ std::vector<std::uint8_t> WriteTtf(const TtfFont& font) {
     const std::size_t record = font.wideRecords ? 16 : 12;
     const std::size_t table = kTtfHeaderSize;
     const std::size_t kerning = table + record * characters.size();
-    // Texels on a 32-byte boundary, as the texture manager reads them.
+    // Texels and palette entries on 32-byte boundaries, as the texture manager reads them, each after its
+    // 16-byte descriptor.
     const std::size_t shape = TtfAlign(kerning + 4 + 4 * pairs + 16, 32) - 16;
     const std::size_t texels = shape + 16;
-    const std::size_t palette = font.palette ? TtfAlign(texels + font.texels.size(), 4) : 0;
+    const std::size_t palette = font.palette ? TtfAlign(texels + font.texels.size() + 16, 32) - 16 : 0;
     const std::size_t end = font.palette ? palette + 16 + 16 * 2 : texels + font.texels.size();
 
     std::vector<std::uint8_t> out(end, 0);

@@ -305,7 +305,7 @@ void NQCorvelVFX::ReInitVfx() {
 }
 
 bool NQCorvelVFX::CreateVfx(const char* name) {
-    mPyraInstance.SetPef(cVoskFileIdentifier::NameHashOf(name));
+    mPyraInstance.SetPefName(name);
     mPyraInstance.SetFlags(mPyraInstance.GetFlags() | cPyraInstance::kFlagSwitchOn);
     if (mPyraInstance.mpEff == nullptr && mPyraInstance.mpDef != nullptr) {
         mPyraInstance.EffectInstantiate();

@@ -102,6 +102,8 @@ void CameraManager::Clean() {
     }
     m_NumAvailableShots = m_ppShots != nullptr ? kMaxShots : 0;
     m_NumActiveShots = 0;
+    m_LastTimerValue = kNoTimerValue;
+    m_TimeStep = 0.0f;
 }
 
 void CameraManager::HandleEvents(ZTS::CMsg& msg) {

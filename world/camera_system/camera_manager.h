@@ -16,6 +16,7 @@ public:
     static constexpr std::int32_t kMaxShots = 100;
     static inline float m_FarClipPlaneMax = 100000.0f;
     static constexpr float kMinNearClip = 0.1f;
+    static constexpr std::uint32_t kNoTimerValue = 0xFFFFFFFFu;
 
     CameraManager();
     // The game clock (stands still while paused).
@@ -52,6 +53,8 @@ public:
     [[nodiscard]] const cMatrix& GetInvViewMatrix() const { return m_InvViewMatrix; }
     [[nodiscard]] float GetAspectRatio() const { return m_AspectRatio; }
     [[nodiscard]] bool IsDirectorCameraEnabled() const { return m_ZTSDirectorCameraEnabled; }
+    [[nodiscard]] std::uint32_t GetLastTimerValue() const { return m_LastTimerValue; }
+    [[nodiscard]] float GetTimeStep() const { return m_TimeStep; }
 
 private:
     CameraShotBase** m_ppShots = nullptr;
@@ -67,4 +70,6 @@ private:
     cVector m_LastNonDebugCamCameraPosition = VectorZero;
     sCameraUpdate m_LastCameraUpdate;
     CameraShotBase* m_pLastRenderedShot = nullptr;
+    std::uint32_t m_LastTimerValue = kNoTimerValue;  // no timer read since the last clean
+    float m_TimeStep = 0.0f;
 };

@@ -93,6 +93,25 @@ TEST_F(CameraManagerTest, ShotsRegisterByUniqueNameUpToAHundred) {
     EXPECT_EQ(mManager->GetNumActiveShots(), 100);
 }
 
+TEST_F(CameraManagerTest, CleaningForgetsEveryShotAndTheTimerAndTheDirectorStartsAgain) {
+    TestShot& a = Add("A");
+    Director().ActivateShot("A", 0.0f, 0, 0);
+    Tick();
+    ASSERT_EQ(Director().GetCurrentShot(), &a);
+    mManager->Clean();
+    EXPECT_EQ(mManager->GetNumActiveShots(), 0);
+    EXPECT_EQ(mManager->GetShotByName("A"), nullptr);
+    EXPECT_EQ(Director().GetCurrentShot(), nullptr);
+    EXPECT_EQ(mManager->GetLastTimerValue(), 0xFFFFFFFFu);
+    EXPECT_EQ(mManager->GetTimeStep(), 0.0f);
+    // The array is kept: a hundred shots fit again, numbered from 0.
+    for (int i = 0; i < CameraManager::kMaxShots; ++i) {
+        Add(("S" + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(mManager->GetNumActiveShots(), 100);
+    EXPECT_EQ(mShots.back()->m_ID, 99);
+}
+
 TEST_F(CameraManagerTest, UnregisteringMovesLaterShotsDownAndKeepsTheirIds) {
     Add("A");
     TestShot& b = Add("B");

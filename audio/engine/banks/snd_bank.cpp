@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/engine/codecs/snd_xa.h"
 #include "audio/engine/core/snd_errors.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
@@ -49,16 +50,50 @@ std::uint64_t SampleBytes(const SNDIPATCHHEADER& h) {
     return 0;
 }
 
+// Whether `frames` samples of one XA channel starting at `at` lie in the bank, walked block by block (a
+// block's first byte tells a raw block from a packed one).
+bool XaFits(const Image::ImageView& image, std::uint64_t at, std::int32_t frames) {
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(image.Data());
+    const std::uint64_t blocks =
+        (static_cast<std::uint64_t>(std::max(frames, 0)) + Snd::kXaBlockSamples - 1) / Snd::kXaBlockSamples;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        if (at >= image.Size()) {
+            return false;
+        }
+        at += bytes[at] == Snd::kXaRawMark ? Snd::kXaRawBlockBytes : Snd::kXaBlockBytes;
+    }
+    return at <= image.Size();
+}
+
+// The fewest bytes `frames` samples of a packet codec can take: a Layer III granule of 576 samples has a
+// separator, a header and at least 64 bits of side information; an MT frame of 432 samples at least 200
+// bits (its coefficients, four subframes' pitch and gain, and the shortest excitation).
+std::uint64_t LeastCodedBytes(int codec, std::int32_t frames) {
+    const auto samples = static_cast<std::uint64_t>(std::max(frames, 0));
+    if (codec == SNDCODEC_LAYER3) {
+        return samples / 576 * 10;
+    }
+    if (codec == SNDCODEC_MT || codec == SNDCODEC_MT22) {
+        return samples / 432 * 25;
+    }
+    return 0;
+}
+
 bool CheckSamples(const Image::ImageView& image, const SNDIPATCHHEADER& h) {
     const std::uint64_t bytes = SampleBytes(h);
     // The software mixer reads 16-bit samples straight from the bank: every channel lies inside it.
     const bool pcm = h.codec == SNDCODEC_PCM16;
     for (int c = 0; c < h.channels; ++c) {
         const std::int64_t at = h.sampleOffset[c];
-        const std::uint64_t need = c == 0 ? bytes : (pcm ? static_cast<std::uint64_t>(std::max(h.frames, 0)) * 2 : 0);
-        if (at < 0 || static_cast<std::uint64_t>(at) + need > image.Size()) {
-            image.Fail(h.start, "channel " + std::to_string(c) + "'s sample data at " + std::to_string(at) +
-                                    " leaves the bank");
+        const std::uint64_t need =
+            std::max(c == 0 ? bytes : (pcm ? static_cast<std::uint64_t>(std::max(h.frames, 0)) * 2 : 0),
+                     LeastCodedBytes(h.codec, h.frames));
+        // Each XA channel is a block stream of its own, played to its frame count.
+        const bool xaFits =
+            h.codec != SNDCODEC_XA || (at >= 0 && XaFits(image, static_cast<std::uint64_t>(at), h.frames));
+        if (at < 0 || static_cast<std::uint64_t>(at) + need > image.Size() || !xaFits) {
+            image.Fail(h.start, "channel " + std::to_string(c) + "'s sample data at " + std::to_string(at) + " for " +
+                                    std::to_string(h.frames) + " frames leaves the bank");
             return false;
         }
     }
@@ -186,9 +221,9 @@ int PlayTimbre(int bank, int patch, std::uint8_t* base, const SNDPLAYOPTS& opts,
         }
         CHANPUB& key = SNDVOICEI_voice(voice);
         key.baseAzimuth = SNDI_pantoazimuth(Within(std::int64_t{h.pan} + randrange(h.panRange), 0, 127));
-        key.detune = static_cast<std::int16_t>(
-            Within(std::int64_t{h.detune} - (std::int64_t{h.rootKey} - keynum) * 100 + detune + randrange(h.detuneRange),
-                   INT16_MIN, INT16_MAX));
+        key.detune = static_cast<std::int16_t>(Within(
+            std::int64_t{h.detune} - (std::int64_t{h.rootKey} - keynum) * 100 + detune + randrange(h.detuneRange),
+            INT16_MIN, INT16_MAX));
         key.bendCurve = h.bendCurve;
         key.bendRange = static_cast<std::int16_t>(Within(std::int64_t{h.bendRange} * 100, INT16_MIN, INT16_MAX));
         key.bend = opts.bend;
@@ -197,9 +232,9 @@ int PlayTimbre(int bank, int patch, std::uint8_t* base, const SNDPLAYOPTS& opts,
         for (int s = 0; s < segments; ++s) {
             // Levels beyond the scale would overflow the 16.16 arithmetic: they are held at its ends.
             envelope[static_cast<std::size_t>(s)] =
-                h.envelope == nullptr
-                    ? snddefaultenvelope[0]
-                    : SNDENVSEG{SNDI_getb(h.envelope + 8 * s, 4), std::clamp(SNDI_getb(h.envelope + 8 * s + 4, 4), 0, 127)};
+                h.envelope == nullptr ? snddefaultenvelope[0]
+                                      : SNDENVSEG{SNDI_getb(h.envelope + 8 * s, 4),
+                                                  std::clamp(SNDI_getb(h.envelope + 8 * s + 4, 4), 0, 127)};
         }
         key.envelope = envelope.data();
         key.envLevel = std::clamp(h.envelopeStart, 0, 127) * 65536;
@@ -229,7 +264,8 @@ int PlayTimbre(int bank, int patch, std::uint8_t* base, const SNDPLAYOPTS& opts,
         for (int k = 0; k < channels; ++k) {
             CHANPUB& v = SNDVOICEI_voice(key.voiceList[k]);
             v.renderFlags = static_cast<std::uint16_t>(mode);
-            v.volume = static_cast<std::int8_t>(Within(std::int64_t{h.volume} + randrange(h.volumeRange), 0, 127) * velocity / 127);
+            v.volume = static_cast<std::int8_t>(Within(std::int64_t{h.volume} + randrange(h.volumeRange), 0, 127) *
+                                                velocity / 127);
             v.dryLevel = static_cast<std::uint8_t>(opts.drylevel);
             v.fadeLevel = static_cast<float>(opts.vol) / 127.0f;
             v.fadeRate = 0.0f;
@@ -450,7 +486,8 @@ int SNDbankremove(int bank) {
 }
 
 int SNDBANKI_valid(int bank) {
-    if (bank < 0 || bank >= static_cast<int>(gBanks.slots.size()) || !gBanks.slots[static_cast<std::size_t>(bank)].used) {
+    if (bank < 0 || bank >= static_cast<int>(gBanks.slots.size()) ||
+        !gBanks.slots[static_cast<std::size_t>(bank)].used) {
         return SNDERR_BADHANDLE;
     }
     return gBanks.slots[static_cast<std::size_t>(bank)].loading ? SNDERR_LOADING : 0;
@@ -515,7 +552,8 @@ int SNDbankheadercopy(void* dest, int bank) {
     }
     snd_bank::Slot& slot = gBanks.slots[static_cast<std::size_t>(bank)];
     // The copy holds only the header: it must stand alone before the slot moves to it.
-    const Image::ImageView header(slot.image.Name(), slot.image.Data(), static_cast<std::uint32_t>(size), slot.image.Address());
+    const Image::ImageView header(slot.image.Name(), slot.image.Data(), static_cast<std::uint32_t>(size),
+                                  slot.image.Address());
     if (!snd_bank::Check(header)) {
         gBanks.refusal = header.Error();
         return SNDERR_REFUSED;

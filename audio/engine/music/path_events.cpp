@@ -225,7 +225,11 @@ bool BeatWait(std::uint8_t* e, std::uint8_t* a, PATHTRACK* track) {
 // The N-th section node (counting from 1) labelled M, or -1.
 int LabelledSection(const WENDLOSTATE& project, int n, int label) {
     for (int i = 0, seen = 0; i < project.counts.nodes; ++i) {
-        const PathNode node(PATHI_nodeptr(project, i));
+        const std::uint8_t* const at = PATHI_nodeptr(project, i);
+        if (at == nullptr) {
+            continue;  // a node the map does not hold is no section
+        }
+        const PathNode node(at);
         if (node.Type() == kPathNodeSection && node.Label() == label && ++seen == n) {
             return i;
         }

@@ -390,7 +390,7 @@ int PathTrackSndStream::Play(int node, std::uint32_t position, int, int flags, s
     {
         const SNDSYSCRITICAL critical;
         if (mCache != nullptr && offset < static_cast<std::uint64_t>(mCacheSize)) {
-            request = SNDSTRM_queuemem(mHandle, flags, mCache + offset);
+            request = SNDSTRM_queuemem(mHandle, flags, mCache + offset, mCacheSize - static_cast<int>(offset));
         } else if (offset <= 0x7FFFFFFF) {
             request = SNDSTRM_queuefile(mHandle, flags, mPath, static_cast<int>(offset));
         }

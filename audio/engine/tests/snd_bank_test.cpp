@@ -206,6 +206,56 @@ TEST_F(SndBankTest, BadImagesAreRefusedWhole) {
     EXPECT_EQ(SNDBANKI_valid(0), -8);  // nothing was registered
 }
 
+// Compressed sample data is held against the bank too: an XA channel's blocks are walked to its frame
+// count (a raw block is 61 bytes, a packed one 15), and Layer III and MT frames need their fewest bytes.
+TEST_F(SndBankTest, CompressedSamplesMustFitTheirFrameCount) {
+    const auto coded = [](std::uint8_t codec, std::uint32_t frames, std::uint8_t fill) {
+        const Bytes items = {0xA0,
+                             1,
+                             codec,
+                             0x8C,
+                             2,
+                             0x00,
+                             0x04,
+                             0x85,
+                             4,
+                             static_cast<std::uint8_t>(frames >> 24),
+                             static_cast<std::uint8_t>(frames >> 16),
+                             static_cast<std::uint8_t>(frames >> 8),
+                             static_cast<std::uint8_t>(frames)};
+        const auto header = static_cast<std::uint32_t>(Bank({{Timbre(0, 127, 0, items)}}).size());
+        Bytes b = Bank({{Timbre(0, 127, header, items)}});
+        b.resize(b.size() + kSampleBytes, fill);  // 2800 bytes of data
+        return b;
+    };
+    const struct {
+        const char* what;
+        Bytes bank;
+        bool fits;
+    } cases[] = {
+        {"XA: 1400 frames in 50 packed blocks", coded(10, 1400, 0x10), true},
+        {"XA: 1400 frames in 50 raw blocks", coded(10, 1400, 0xEE), false},
+        {"XA: 45 raw blocks", coded(10, 45 * 28, 0xEE), true},
+        {"XA: a frame count with a bit flipped in its third byte", coded(10, 0x40578, 0x10), false},
+        {"Layer III: 1400 frames", coded(23, 1400, 0x10), true},
+        {"Layer III: 300000 frames", coded(23, 300000, 0x10), false},
+        {"MT: 1400 frames", coded(4, 1400, 0x10), true},
+        {"MT (22): 300000 frames", coded(22, 300000, 0x10), false},
+    };
+    for (const auto& c : cases) {
+        int handle = -1;
+        const int added = SNDbankadd(&handle, Place(c.bank, "coded.bnk"));
+        if (c.fits) {
+            EXPECT_EQ(added, SNDBANK_ADDED) << c.what << ": " << SNDBANKI_refusal();
+            SNDbankremove(handle);
+            continue;
+        }
+        EXPECT_EQ(added, -1) << c.what;
+        EXPECT_NE(SNDBANKI_refusal().find("coded.bnk"), std::string::npos) << c.what << ": " << SNDBANKI_refusal();
+        EXPECT_NE(SNDBANKI_refusal().find("leaves the bank"), std::string::npos) << c.what;
+    }
+}
+
 TEST_F(SndBankTest, PatchesPlayTheirTimbresByKey) {
     // Patch 0: one timbre for keys 0..59, a second for 48..127; patch 1: keys 100..127 only.
     const Image::ImageView image = PlaceWithSamples([](std::uint32_t s) {

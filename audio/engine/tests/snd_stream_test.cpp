@@ -10,7 +10,6 @@
 #include "assets/tests/file_test_disc.h"
 #include "audio/engine/core/snd_errors.h"
 #include "audio/engine/core/snd_util.h"
-#include "audio/engine/core/snd_voice.h"
 #include "audio/engine/mixer/snd_mix.h"
 #include "audio/engine/snd_engine_services.h"
 #include "audio/engine/streams/snd_pktplay.h"
@@ -78,8 +77,8 @@ protected:
 TEST_F(SndStreamTest, RequestsOfOneFormatJoinWithoutAGap) {
     const auto first = StreamOf(Sine(0, 1000, 32000), 32000, 256);
     const auto second = StreamOf(Sine(1000, 1000, 32000), 32000, 300);
-    const int a = SNDSTRM_queuemem(stream, 0, first.data());
-    const int b = SNDSTRM_queuemem(stream, 0, second.data());
+    const int a = SNDSTRM_queuemem(stream, 0, first.data(), static_cast<int>(first.size()));
+    const int b = SNDSTRM_queuemem(stream, 0, second.data(), static_cast<int>(second.size()));
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_EQ(a & 0xFF, stream);
@@ -112,8 +111,8 @@ TEST_F(SndStreamTest, RequestsOfOneFormatJoinWithoutAGap) {
 TEST_F(SndStreamTest, ANewRateWaitsForTheDrain) {
     const auto first = StreamOf(Sine(0, 960, 32000), 32000, 320);
     const auto second = StreamOf(Sine(0, 480, 16000), 16000, 160);
-    const int a = SNDSTRM_queuemem(stream, 0, first.data());
-    const int b = SNDSTRM_queuemem(stream, 0, second.data());
+    const int a = SNDSTRM_queuemem(stream, 0, first.data(), static_cast<int>(first.size()));
+    const int b = SNDSTRM_queuemem(stream, 0, second.data(), static_cast<int>(second.size()));
     ASSERT_GE(a, 0);
     SNDREQUESTSTATUS status;
     int slices = 0;
@@ -137,12 +136,16 @@ TEST_F(SndStreamTest, ANewRateWaitsForTheDrain) {
 // finished requests answer as such.
 TEST_F(SndStreamTest, RequestsAndControlsAnswerForBadInput) {
     const auto file = StreamOf(Sine(0, 100, 32000), 32000, 100);
+    // A memory request ends at an end chunk inside the memory it is given: one byte, or a stream whose end
+    // chunk is cut, is refused without reading past the memory.
+    EXPECT_EQ(SNDSTRM_queuemem(stream, 0, file.data(), 1), SNDERR_REFUSED);
+    EXPECT_EQ(SNDSTRM_queuemem(stream, 0, file.data(), static_cast<int>(file.size()) - 1), SNDERR_REFUSED);
     int handles[kRequests];
     for (int& h : handles) {
-        h = SNDSTRM_queuemem(stream, 0, file.data());
+        h = SNDSTRM_queuemem(stream, 0, file.data(), static_cast<int>(file.size()));
         ASSERT_GE(h, 0);
     }
-    EXPECT_EQ(SNDSTRM_queuemem(stream, 0, file.data()), SNDERR_QUEUEFULL);
+    EXPECT_EQ(SNDSTRM_queuemem(stream, 0, file.data(), static_cast<int>(file.size())), SNDERR_QUEUEFULL);
     SNDSTREAMSTATUS s;
     EXPECT_EQ(SNDSTRM_status(stream, &s), 0);
     EXPECT_EQ(s.outstandingrequests, kRequests);
@@ -160,53 +163,6 @@ TEST_F(SndStreamTest, RequestsAndControlsAnswerForBadInput) {
     EXPECT_EQ(s.outstandingrequests, 0);
 }
 
-// The azimuths of the one sound playing, channel by channel.
-std::vector<std::uint16_t> PlayingAzimuths() {
-    std::vector<std::uint16_t> out;
-    for (int v = 0; v < SNDVOICEI_count(); ++v) {
-        const CHANPUB& key = SNDVOICEI_voice(v);
-        if (key.state == 1 && key.handle >= 0) {
-            for (int k = 0; k < key.channels; ++k) {
-                out.push_back(SNDVOICEI_voice(key.voiceList[k]).azimuth);
-            }
-            break;
-        }
-    }
-    return out;
-}
-
-// A stream's placement: the whole stream turns to a direction with its channels spread around it, one
-// channel goes alone, the default puts them back; a direction given before the sound starts applies at
-// its start.
-TEST_F(SndStreamTest, AStreamIsPlacedByItsAzimuth) {
-    const std::vector<std::int16_t> left = Sine(0, 3000, 32000);
-    std::string error;
-    const auto stereo = Tools::WriteSoundStream({left, left}, 32000, 256, error);
-    ASSERT_EQ(error, "");
-    EXPECT_EQ(SNDSTRM_setazimuth(stream, -1, 45.0f), 0);  // before the sound
-    ASSERT_GE(SNDSTRM_queuemem(stream, 0, stereo.data()), 0);
-    Run(2);
-    EXPECT_EQ(PlayingAzimuths(), (std::vector<std::uint16_t>{0x0000, 0x4000}));
-    struct Case {
-        int channel;
-        float degrees;
-        std::vector<std::uint16_t> azimuths;
-    };
-    const std::vector<Case> cases = {
-        {-1, 90.0f, {0x2000, 0x6000}},   // spread 0xE0 and 0x20 around 0x4000
-        {1, 180.0f, {0x2000, 0x8000}},   // one channel alone, no spread
-        {-1, 359.0f, {0xDF4A, 0x1F4A}},  // round(359 x 65536 / 360) wraps with the spread
-        {0, SNDSTRM_DEFAULT_AZIMUTH, {SNDI_folddownazimuth(2, 0), 0x1F4A}},
-        {-1, SNDSTRM_DEFAULT_AZIMUTH, {SNDI_folddownazimuth(2, 0), SNDI_folddownazimuth(2, 1)}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(SNDSTRM_setazimuth(stream, c.channel, c.degrees), 0);
-        EXPECT_EQ(PlayingAzimuths(), c.azimuths) << c.channel << " " << c.degrees;
-    }
-    EXPECT_EQ(SNDSTRM_setazimuth(31, -1, 0.0f), SNDERR_BADHANDLE);
-    EXPECT_EQ(SNDSTRM_setazimuth(-1, -1, 0.0f), SNDERR_BADHANDLE);
-}
-
 // A data chunk whose channel offset leaves it is refused whole, naming the chunk and the offset, and the
 // stream goes on with the next chunk.
 TEST_F(SndStreamTest, ADataChunkOutsideItselfIsRefused) {
@@ -214,7 +170,7 @@ TEST_F(SndStreamTest, ADataChunkOutsideItselfIsRefused) {
     // The first data chunk follows the header chunk; its channel 0 offset is at 12.
     const std::size_t header = file[4] | (file[5] << 8);
     file[header + 12 + 3] = 0xF0;
-    const int a = SNDSTRM_queuemem(stream, 0, file.data());
+    const int a = SNDSTRM_queuemem(stream, 0, file.data(), static_cast<int>(file.size()));
     ASSERT_GE(a, 0);
     Run(4);
     EXPECT_NE(SNDSTRMI_refusal().find("stream data"), std::string::npos) << SNDSTRMI_refusal();

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "audio/game/game_audio_services.h"
+#include "audio/game/music_wander_script.h"
 #include "audio/runtime/audio_runtime_services.h"
 #include "framework/clocks/clocks.h"
 
@@ -197,6 +199,60 @@ TEST_F(MusicConductorTest, TheCombatMachineAndItsTypes) {
     combat.Win();  // no item: the state still changes
     EXPECT_EQ(combat.GetState(), 0u);
     EXPECT_EQ(mMusic.mPlayed.back(), SoundNameHash("Combat_Standoff_Start"));
+}
+
+}  // namespace
+
+namespace {
+
+// The level's wander script, created as a level creates it, hands the audio manager's conductor its events.
+TEST_F(MusicConductorTest, TheWanderScriptGivesTheConductorSixteenEventsThatPlayInTheirChapters) {
+    MusicConductor* const saved = gAudioManager.mpMusicConductor;
+    gAudioManager.mpMusicConductor = &mConductor;
+    cHybridScriptWanderMusicActions script;
+    HybridSeed seed{};
+    EXPECT_TRUE(script.Init(&seed));
+    EXPECT_EQ(script.GetScriptId(), 109);
+
+    const MusicWanderHandler& wander = mConductor.Wander();
+    ASSERT_EQ(wander.GetEventCount(), 16u);
+    std::set<bool (*)()> criteria;
+    int fromAnywhere = 0;
+    for (std::size_t i = 0; i < cHybridScriptWanderMusicActions::kEventCount; ++i) {
+        const auto& source = cHybridScriptWanderMusicActions::kEvents[i];
+        const MusicWanderEventInfo& event = wander.GetEvent(i);
+        EXPECT_EQ(event.mEvent.mEvent, SoundNameHash(source.mEvent)) << source.mEvent;
+        EXPECT_EQ(event.mNextLocation, SoundNameHash(source.mLocation)) << source.mEvent;
+        EXPECT_EQ(event.mChapter, 0x406) << source.mEvent;
+        EXPECT_TRUE(event.mReplayDelay == 600000 || event.mReplayDelay == 900000 || event.mReplayDelay == 1200000)
+            << source.mEvent;
+        ASSERT_NE(event.mpCriteriaFunction, nullptr) << source.mEvent;
+        EXPECT_TRUE(event.mpCriteriaFunction()) << source.mEvent;
+        criteria.insert(event.mpCriteriaFunction);
+        fromAnywhere += event.mPreviousLocation == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(criteria.size(), 14u);
+    EXPECT_GT(fromAnywhere, 1);
+
+    // In a chapter of their bits, entering the quay plays its event; in this game's chapters nothing does.
+    mConductor.SimUpdate();
+    mMusic.mCategory = "WanderMusic";
+    mMusic.mChapter = 10;
+    mConductor.ExitedTrigger(SoundNameHash("Quay"));
+    EXPECT_TRUE(mMusic.mPlayed.empty());
+    mMusic.mChapter = 4;
+    mConductor.ExitedTrigger(SoundNameHash("Quay"));
+    EXPECT_EQ(mMusic.mPlayed, std::vector<std::uint32_t>{SoundNameHash("Wander_QuayDawn")});
+
+    (void)script.DeInit();
+
+    // Without a conductor the script starts all the same and registers nothing.
+    gAudioManager.mpMusicConductor = nullptr;
+    cHybridScriptWanderMusicActions silent;
+    EXPECT_TRUE(silent.Init(&seed));
+    EXPECT_EQ(wander.GetEventCount(), 16u);
+    (void)silent.DeInit();
+    gAudioManager.mpMusicConductor = saved;
 }
 
 }  // namespace

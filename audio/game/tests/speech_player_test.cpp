@@ -16,7 +16,12 @@
 #include "audio/runtime/audio_main.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "foundation/hash/fnv.h"
+#include "framework/chapters/environment_manager.h"
+#include "framework/services/flow_neighbour_services.h"
+#include "input/input_manager.h"
+#include "render/framework/camera_man.h"
 #include "tools/sound/speech_bank_source.h"
+#include "world/camera_system/camera_manager.h"
 
 namespace {
 
@@ -239,17 +244,180 @@ TEST(DummyBRISELDataTest, ALineTakesItsPatchBankAndPlacement) {
     EXPECT_EQ(image.m_EventData.mMaxReverb, image.m_EventData.mMinReverb);
 }
 
-class ConversationTest : public SpeechTest::SpeechFixture {};
+class ConversationFadeRecorder final : public iFlowRenderServices {
+public:
+    void FadeRequest(std::int32_t direction, float seconds, bool, std::uint32_t colour) override {
+        mFades.push_back(std::to_string(direction) + "/" + std::to_string(seconds) + "/" + std::to_string(colour));
+    }
+    bool IsFadeActive() const override { return false; }
+    bool IsFadeTransitioning() const override { return false; }
+    bool HasVisibilityLevel() const override { return false; }
+    std::int32_t VisibilityZoneCount() const override { return 0; }
+    void DefragFirstHeap() override {}
+    std::vector<std::string> mFades;
+};
+
+class OtherShot final : public CameraShotBase {
+public:
+    explicit OtherShot(const char* name) { Init(name, true); }
+    CameraShotState& UpdateShotState() override { return m_State; }
+};
+
+// A camera manager, the screen fades recorded and player 0 on controller 0.
+class ConversationTest : public SpeechTest::SpeechFixture {
+protected:
+    void SetUp() override {
+        SpeechFixture::SetUp();
+        mPreviousRender = Service<iFlowRenderServices>::Install(&mFades);
+        mCameras = std::make_unique<CameraManager>();
+        mCameras->Initialise();
+        InputManager::SetActiveControllerIndex(0);
+        InputManager::GetControllerGameInput(0) = sLocalGameInput{};
+        (void)mConversations.Init();
+    }
+    void TearDown() override {
+        InputManager::GetControllerGameInput(0) = sLocalGameInput{};
+        mConversations.ConversationCamera().DeInit();
+        mConversations.InterimCamera().DeInit();
+        mCameras.reset();
+        CameraMan::Reset();
+        Service<iFlowRenderServices>::Install(mPreviousRender);
+        SpeechFixture::TearDown();
+    }
+    GameVorbleConversation& Playing(std::uintptr_t handle, GameVorbleConversation::EConversationType type) {
+        GameVorbleConversation& conversation = mConversations.Conversations()[0];
+        conversation.m_DialogueHandle = handle;
+        conversation.m_State = GameVorbleConversation::eCS_PLAYING;
+        conversation.m_Type = type;
+        mConversations.SetCurrentConversation(handle);
+        return conversation;
+    }
+    void Step() { (void)mConversations.SimUpdate(AtMs(100)); }
+
+    ConversationFadeRecorder mFades;
+    iFlowRenderServices* mPreviousRender = nullptr;
+    EnvironmentManager mEnvironment;
+    std::unique_ptr<CameraManager> mCameras;
+    SpeechMapper mMapper{mManager};
+    GameVorbleInterface mConversations{mMapper};
+};
 
 TEST_F(ConversationTest, WithNoConversationNobodySpeaksAndTheCameraIsFree) {
-    GameVorbleInterface conversations(gSpeechMapper);
-    conversations.Init();
     for (int id = 0; id < 256; ++id) {
-        EXPECT_EQ(conversations.GetParticipant(static_cast<std::uint8_t>(id)), nullptr);
+        EXPECT_EQ(mConversations.GetParticipant(static_cast<std::uint8_t>(id)), nullptr);
     }
-    EXPECT_FALSE(conversations.IsUsingConversationCamera());
-    EXPECT_EQ(conversations.GetConversation(0), nullptr);
-    conversations.SimUpdate(AtMs(100), true);  // nothing to skip
+    EXPECT_FALSE(mConversations.IsUsingConversationCamera());
+    EXPECT_EQ(mConversations.GetConversation(0), nullptr);
+    EXPECT_EQ(mConversations.GetpModuleName(), std::string("GameVorbleInterface"));
+    Step();
+    EXPECT_EQ(mConversations.GetLastSpeaker(), nullptr);
+    EXPECT_TRUE(mFades.mFades.empty());
+}
+
+TEST_F(ConversationTest, BothShotsAreRegisteredOnceByNameAndAgainAfterTheManagerIsCleaned) {
+    Step();
+    ASSERT_EQ(mCameras->GetNumActiveShots(), 2);
+    EXPECT_EQ(mCameras->GetShotByName("cam_game_vorble"), &mConversations.ConversationCamera());
+    EXPECT_EQ(mCameras->GetShotByName("cam_game_vorble_interim"), &mConversations.InterimCamera());
+    EXPECT_EQ(mConversations.InterimCamera().m_ID, 1);
+    Step();
+    EXPECT_EQ(mCameras->GetNumActiveShots(), 2);
+
+    mCameras->Clean();
+    OtherShot taken("cam_game_vorble");  // a shot of that name is already there: it is left alone
+    Step();
+    EXPECT_EQ(mCameras->GetNumActiveShots(), 2);
+    EXPECT_EQ(mCameras->GetShotByName("cam_game_vorble"), &taken);
+    EXPECT_EQ(mCameras->GetShotByName("cam_game_vorble_interim"), &mConversations.InterimCamera());
+}
+
+TEST_F(ConversationTest, TheCombatButtonJustPressedSkipsTheLineOfASkippableConversation) {
+    struct Case {
+        const char* what;
+        GameVorbleConversation::EConversationType type;
+        bool state, changed;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"a normal conversation", GameVorbleConversation::NORMAL, true, true, true},
+        {"an important one, skipping always allowed", GameVorbleConversation::IMPORTANT, true, true, true},
+        {"talking to someone", GameVorbleConversation::TALK_TO, true, true, true},
+        {"incidental chatter", GameVorbleConversation::INCIDENTAL, true, true, false},
+        {"the button held, not just pressed", GameVorbleConversation::NORMAL, true, false, false},
+        {"the button just released", GameVorbleConversation::NORMAL, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Register("bank speech/d\nvorble\nbrisel 0 0 0 0 0 0 0 0 0\ngroup Root play=none\n  line Hello speaker=1\n");
+        const std::uintptr_t handle = mMapper.RequestDialogue("Hello", nullptr, nullptr);
+        ASSERT_TRUE(mMapper.StartDialogue(handle)) << c.what;
+        mManager.Process();
+        Playing(handle, c.type);
+        sLocalGameInput& input = InputManager::GetControllerGameInput(0);
+        input.CombatState = c.state;
+        input.CombatChanged = c.changed;
+        Step();
+        EXPECT_EQ(mMapper.IsCurrentlyPlaying(handle), !c.skipped) << c.what;
+        mMapper.CancelDialogue(handle, true);
+        mManager.Clear();
+        mConversations.Conversations()[0].m_DialogueHandle = 0;
+        mConversations.SetCurrentConversation(0);
+    }
+}
+
+TEST_F(ConversationTest, AHeldConversationWithoutItsCameraIsBlackUntilTheCameraIsValid) {
+    GameVorbleConversation& held = Playing(0x100, GameVorbleConversation::NORMAL);
+    held.m_State = GameVorbleConversation::eCS_HOLDING_CAMERA;
+    mConversations.SetHoldingFadeHandle(0x100);
+    Step();
+    Step();
+    EXPECT_TRUE(mConversations.IsBlackedOut());
+    held.m_CameraValid = true;
+    Step();
+    EXPECT_FALSE(mConversations.IsBlackedOut());
+    Step();  // nothing held, nothing to undo
+    // Out to black at once, then in from black over half a second.
+    EXPECT_EQ(mFades.mFades, (std::vector<std::string>{"1/0.000000/0", "1/0.000000/0", "0/0.500000/0"}));
+
+    // A fade held for a conversation that is not framed by a camera is let go at once.
+    mFades.mFades.clear();
+    held.m_Type = GameVorbleConversation::TALK_TO;
+    held.m_CameraValid = false;
+    mConversations.SetHoldingFadeHandle(0x100);
+    Step();
+    EXPECT_FALSE(mConversations.IsBlackedOut());
+    EXPECT_EQ(mFades.mFades, (std::vector<std::string>{"0/0.500000/0"}));
+}
+
+TEST_F(ConversationTest, TheInterimShotCoversTheOverlapAndTheEarlierShotIsRememberedThenLetGo) {
+    Step();  // the shots registered
+    OtherShot board("board");
+    board.m_State.m_Position = cVector(1.0f, 2.0f, 3.0f, 1.0f);
+    board.m_State.m_Fov = 40.0f;
+    CameraDirector& director = *mCameras->GetDirector();
+    director.ActivateShot("board", 0.0f, 0, 0);
+    GameVorbleConversation& talk = Playing(0x200, GameVorbleConversation::NORMAL);
+    talk.mDisableRadius = 5.0f;
+    Step();
+    EXPECT_EQ(mConversations.GetLastActiveCamera(), &board);
+
+    mConversations.SetCameraOverlap(GameVorbleInterface::eCOS_IN_CONVERSATION, &board);
+    Step();
+    EXPECT_EQ(mConversations.GetCameraOverlapState(), GameVorbleInterface::eCOS_INTERIM_CAMERA);
+    EXPECT_EQ(director.GetCurrentShot(), &mConversations.InterimCamera());
+    EXPECT_EQ(mConversations.InterimCamera().m_State.m_Position.y, 2.0f);
+    EXPECT_EQ(mConversations.InterimCamera().m_State.m_Fov, 40.0f);
+    Step();  // still no valid conversation camera
+    EXPECT_EQ(mConversations.GetCameraOverlapState(), GameVorbleInterface::eCOS_INTERIM_CAMERA);
+    talk.m_CameraValid = true;
+    Step();
+    EXPECT_EQ(mConversations.GetCameraOverlapState(), GameVorbleInterface::eCOS_INACTIVE);
+    EXPECT_EQ(director.GetCurrentShot(), &board);
+
+    // The conversation over: the record of the earlier shot goes and the generic characters come back.
+    talk.m_State = GameVorbleConversation::eCS_EMPTY;
+    Step();
+    EXPECT_EQ(mConversations.GetLastActiveCamera(), nullptr);
+    EXPECT_EQ(talk.mDisableRadius, 0.0f);
 }
 
 TEST_F(ConversationTest, DialogueHandlesFollowTheirSequence) {

@@ -189,14 +189,20 @@ private:
         if (!List<HashString>(chunk, field, first, count)) {
             return false;
         }
+        // Where the text at each byte of the chunk ends, found in one pass from the back: names may share
+        // one long text, and scanning it once a name would take the square of the chunk's size.
+        std::vector<std::uint32_t> ends(count > 0 ? chunk.mSize : 0);
+        const auto* const bytes = reinterpret_cast<const std::uint8_t*>(mView.Data()) + chunk.mStart;
+        for (std::uint32_t i = static_cast<std::uint32_t>(ends.size()); i-- > 0;) {
+            ends[i] = bytes[i] == 0 ? i : (i + 1 < ends.size() ? ends[i + 1] : chunk.mSize);
+        }
         for (std::uint32_t s = 0; s < count; ++s) {
             const std::uint32_t at = first + s * static_cast<std::uint32_t>(sizeof(HashString));
             const std::uint32_t offset = mView.At<HashString>(at)->mName.Address();
             if (offset == 0) {
                 continue;
             }
-            const char* name = offset < chunk.mSize ? mView.StringAt(chunk.mStart + offset) : nullptr;
-            if (name == nullptr || chunk.mStart + offset + std::strlen(name) >= chunk.mStart + chunk.mSize) {
+            if (offset >= chunk.mSize || ends[offset] >= chunk.mSize) {
                 return Refuse(at + 4, "name leaves its chunk");
             }
             mRelocations.emplace_back(at + 4, chunk.mStart);

@@ -12,8 +12,7 @@ void TbSoundManager::Close() {
     if (!TbAudioSemaphore.IsMainLocked()) {
         AudioAssert("SoundManager", 0, "Unguarded entry into re-entrant function.");
     }
-    (void)mpSystemModule->StopAll();
-    mpSystemModule->Close();
+    mpSystemModule->Close();  // its StopAll does nothing
     mpSystemModule = nullptr;
 }
 

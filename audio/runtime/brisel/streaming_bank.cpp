@@ -4,6 +4,7 @@
 
 #include "assets/file/file_operations.h"
 #include "audio/runtime/brisel/audio_debug.h"
+#include "platform/os/os_report.h"
 
 namespace audio::BriselRT {
 
@@ -31,6 +32,9 @@ TbOrvikStreamingBank::~TbOrvikStreamingBank() {
 bool TbOrvikStreamingBank::Open(const char* name) {
     const int handle = FILESYS_opensync(name, 1, kStreamingReadPriority);
     if (handle == 0) {
+        // The game plays on without the bank's sounds; the file is named, as the disc has lost it.
+        OSReport("audio: the streamed bank %s could not be opened; its sounds are not played\n",
+                 name != nullptr ? name : "");
         return false;
     }
     TbAsyncReadCallback callback = &ReadDone;

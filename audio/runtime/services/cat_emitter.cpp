@@ -64,8 +64,9 @@ void CatEmitter::AttachResource(const ResourceId& resource) {
         return;
     }
     mResId = tag;  // kept even while no such resource has loaded
-    mpResource = mServices.mpResources != nullptr ? mServices.mpResources->FindOfType<CatResource>(tag) : nullptr;
-    if (mpResource != nullptr) {
+    Resource* found = mServices.mpResources != nullptr ? mServices.mpResources->Find(tag) : nullptr;
+    if (found != nullptr && found->GetTypeId() == CatResource::kTypeId) {
+        mpResource = static_cast<CatResource*>(found);
         mpResource->AddRef();
     }
 }
@@ -80,7 +81,13 @@ void CatEmitter::DetachResource() {
 }
 
 IMixerBus* CatEmitter::FindBus(const int tag) const {
-    return FindBusByTag(mServices.mpBuses, tag);
+    if (mServices.mpBuses == nullptr) {
+        return nullptr;
+    }
+    const auto& buses = *mServices.mpBuses;
+    const auto at =
+        std::find_if(buses.begin(), buses.end(), [tag](const IMixerBus* b) { return b->GetTagId() == tag; });
+    return at != buses.end() ? *at : nullptr;
 }
 
 int CatEmitter::Play(const std::uint32_t event) {

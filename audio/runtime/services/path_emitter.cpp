@@ -37,9 +37,10 @@ void PathEmitter::AttachResource(const ResourceId& resource) {
         return;
     }
     mResId = static_cast<int>(resource.mCategory);
-    const ResourceManager* const resources = sServices != nullptr ? sServices->GetResourceManager() : nullptr;
-    mpResource = resources != nullptr ? resources->FindOfType<PathResource>(mResId) : nullptr;
-    if (mpResource != nullptr) {
+    ResourceManager* const resources = sServices != nullptr ? sServices->GetResourceManager() : nullptr;
+    Resource* const found = resources != nullptr ? resources->Find(mResId) : nullptr;
+    if (found != nullptr && found->GetTypeId() == PathResource::kTypeId) {
+        mpResource = static_cast<PathResource*>(found);
         mpResource->AddRef();
     }
 }
@@ -54,7 +55,15 @@ void PathEmitter::DetachResource() {
 
 void PathEmitter::AttachMixerBus(const std::uint32_t tag) {
     mMixId = static_cast<int>(tag);
-    mpMixerBus = FindBusByTag(sServices != nullptr ? sServices->GetMixerManager() : nullptr, mMixId);
+    mpMixerBus = nullptr;
+    if (MixerManager* const buses = sServices != nullptr ? sServices->GetMixerManager() : nullptr) {
+        for (IMixerBus* bus : *buses) {
+            if (bus->GetTagId() == mMixId) {
+                mpMixerBus = bus;
+                break;
+            }
+        }
+    }
 }
 
 void PathEmitter::DetachMixerBus() {
@@ -111,9 +120,13 @@ void PathEmitter::Update() {
         DetachResource();
         return;
     }
-    if (BusLevelChanged(mpMixerBus, mLastMixBusValue)) {
-        const SNDSYSCRITICAL critical;
-        (void)PATH_volume(AllTracks(), static_cast<signed char>(static_cast<int>(mLastMixBusValue * 127.0f)));
+    if (mpMixerBus != nullptr) {
+        const float value = mpMixerBus->GetValue();
+        if (value != mLastMixBusValue) {
+            mLastMixBusValue = value;
+            const SNDSYSCRITICAL critical;
+            (void)PATH_volume(AllTracks(), static_cast<signed char>(static_cast<int>(value * 127.0f)));
+        }
     }
     if (mLogEvent != 0 && IsPlaying()) {
         LogEvent("Playing", mLogEvent);

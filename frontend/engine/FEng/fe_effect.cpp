@@ -34,7 +34,7 @@ void FEEffect::InitPyra(const cTime& now) {
                                            ? &m_pPackage->pRequests[ResourceIndex]
                                            : nullptr;
     if (request != nullptr && request->pFilename != nullptr) {
-        m_PyraEffect.SetPef(cVoskFileIdentifier::NameHashOf(request->pFilename));
+        m_PyraEffect.SetPefName(request->pFilename);
     }
     cPyraFX::ScalerUpdate(m_PyraEffect.mpScaler, 0.0f, now);
     m_PyraEffect.SetFlags(m_PyraEffect.GetFlags() | cPyraInstance::kFlagLocated);

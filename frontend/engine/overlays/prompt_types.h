@@ -21,6 +21,7 @@ enum EScriptId : std::int32_t {
     NONE = 0,
     GLOBAL = 1,
     IN_GAME_PROMPTS_ID_FOR_PROMPTS_WITH_NO_SCRIPT = 108,
+    WANDER_MUSIC_GLOBAL = 109,
     eScriptId_LIMIT = 149,
 };
 

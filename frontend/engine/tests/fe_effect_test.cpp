@@ -38,7 +38,8 @@ TEST_F(FEEffectTest, StartsOnItsFirstUpdateNamedAfterItsRequestAndFollowsTheView
     ASSERT_TRUE(effect->m_Initialised);
     cPyraInstance& fx = effect->m_PyraEffect;
     EXPECT_EQ(fx.GetPefId(), cVoskFileIdentifier::NameHashOf("fx\\sparkle.pef"));
-    EXPECT_EQ(fx.GetFlags(), cPyraInstance::kFlagRunning | cPyraInstance::kFlagLocated);
+    EXPECT_EQ(fx.GetFlags(),  // bound by its file's name, so registered with the asset manager too
+              cPyraInstance::kFlagRegistered | cPyraInstance::kFlagRunning | cPyraInstance::kFlagLocated);
     EXPECT_EQ(fx.GetWorldIndex(), 0);
     EXPECT_EQ(fx.GetLastUpdate().mTicks, 30);
 

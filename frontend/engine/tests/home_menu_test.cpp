@@ -317,10 +317,12 @@ TEST(HomeMenuSoundTest, OnlyTheModeEventSwitchesTheAudioMode) {
 // the disc-error screen reads is refused there.
 TEST_F(HomeMenuTest, TheHandlerTakesTheFilesAndRefusesABadBanIcon) {
     Host::ReportCapture reports;
-    const auto load = [](std::vector<std::uint8_t>& file, const char* name) {
+    // The manager answers whether the handler took the file.
+    const auto load = [](std::vector<std::uint8_t>& file, const char* name, bool taken = true) {
         cVoskFileIdentifier id;
         id.SetFileName(name, FE::WiiHomeMenuAssetHandler::kTypeName);
-        EXPECT_TRUE(gVoskAssetManager.AssetLoad(file.data(), static_cast<std::uint32_t>(file.size()), id));
+        EXPECT_EQ(gVoskAssetManager.AssetLoad(file.data(), static_cast<std::uint32_t>(file.size()), id), taken)
+            << name;
         return id;
     };
     const auto unload = [](std::vector<std::uint8_t>& file, const cVoskFileIdentifier& id) {
@@ -357,7 +359,7 @@ TEST_F(HomeMenuTest, TheHandlerTakesTheFilesAndRefusesABadBanIcon) {
         if (c.offset != 0) {
             file[c.offset] = c.value;
         }
-        const cVoskFileIdentifier id = load(file, "WiiHomeBtnBan.bmp");
+        const cVoskFileIdentifier id = load(file, "WiiHomeBtnBan.bmp", c.taken);
         EXPECT_EQ(menu().Asset(Controller::kBanBmp).mpData == file.data(), c.taken) << c.name;
         EXPECT_EQ(menu().BanIconPixels() != nullptr, c.taken) << c.name;
         unload(file, id);

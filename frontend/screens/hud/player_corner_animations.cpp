@@ -216,7 +216,8 @@ void cPlayerCorners::MoveMoney(const long from, const long to, const long amount
     }
     self->ShowNotes(notes);
     self->UnIgnoreAndUnHideObject(kMoveMoneyText);
-    Hud::SetMoneyText(self->FindString(kMoveMoneyText), notes);
+    // The tag names the sum in the board's money, as the corners count it; the notes only count its units.
+    Hud::SetMoneyText(self->FindString(kMoveMoneyText), static_cast<std::int32_t>(amount));
     gAudioInterface.PlaySFX(&Sounds::SFX::Corners::g_MoneyOn, false);
     self->StartTransfer(from, to, kMoneyFlightLength);
 }

@@ -1,5 +1,8 @@
 #include "frontend/screens/setup/choose_board.h"
 
+#include <set>
+#include <string>
+
 #include "assets/stream/stream_file_name.h"
 #include "audio/game/audio_interface.h"
 #include "frontend/engine/FEng/fe_engine.h"
@@ -13,6 +16,7 @@
 #include "game/rules/vantor.h"
 #include "game/rules/vantor_packages.h"
 #include "platform/dvd/dvd.h"
+#include "platform/os/os_report.h"
 #include "save/save_services.h"
 #include "world/string_manager_services.h"
 
@@ -50,12 +54,22 @@ bool PassportForced() {
     return passport.mUsedPassport == 0 || passport.mLastViewedPassportLevel < PassportLevel();
 }
 
-// Whether the disc holds the package of that kind and variant, under the name the stream system reads.
-bool PackageOnDisc(const char* kind, const char* variant) {
+// Whether the disc holds the package of that kind and variant, under the name the stream system reads. A
+// board whose theme is on the disc but not another of its packages has lost a file: it is named once, as
+// the board is then not offered.
+bool PackageOnDisc(const char* kind, const char* variant, const bool themeOnDisc = false) {
     char fileName[VantorPackages::kFileNameSize];
     std::string discName;
-    return VantorPackages::PackageFileName(fileName, kind, variant, nullptr) &&
-           SOV::StreamDiscName(fileName, discName) && DVDConvertPathToEntrynum(discName.c_str()) >= 0;
+    const bool named =
+        VantorPackages::PackageFileName(fileName, kind, variant, nullptr) && SOV::StreamDiscName(fileName, discName);
+    if (named && DVDConvertPathToEntrynum(discName.c_str()) >= 0) {
+        return true;
+    }
+    static std::set<std::string> sReported;
+    if (themeOnDisc && named && sReported.insert(discName).second) {
+        OSReport("cFeChooseBoard: %s is missing from the disc; its board is not offered\n", discName.c_str());
+    }
+    return false;
 }
 
 void RunScript(FEObject* object, const std::uint32_t script) {
@@ -98,9 +112,9 @@ bool cFeChooseBoard::IsBoardUnlocked(const BoardSelectInfo& board) {
 bool cFeChooseBoard::IsBoardOnDisc(const BoardSelectInfo& board) {
     const char* theme = VantorPackages::ThemeStreamName(board.mTheme);
     char property[32];
-    return theme != nullptr && PackageOnDisc("THEME", theme) && PackageOnDisc("ENV", theme) &&
-           PackageOnDisc("PIECES", theme) && VantorPackages::PropertyVariant(property, board.mTheme, 0) &&
-           PackageOnDisc("PROPERTY", property);
+    return theme != nullptr && PackageOnDisc("THEME", theme) && PackageOnDisc("ENV", theme, true) &&
+           PackageOnDisc("PIECES", theme, true) && VantorPackages::PropertyVariant(property, board.mTheme, 0) &&
+           PackageOnDisc("PROPERTY", property, true);
 }
 
 void cFeChooseBoard::ChooseNextTheme() {

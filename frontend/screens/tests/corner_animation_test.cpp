@@ -176,7 +176,7 @@ TEST_F(CornerAnimationTest, APaymentLaysItsNotesOutByDenomination) {
     EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_MoneyOn), 6);
 }
 
-TEST_F(CornerAnimationTest, OnThemeZeroNotesCountWholeUnitsAndSmallPaymentsShowNone) {
+TEST_F(CornerAnimationTest, OnThemeZeroNotesCountWholeUnitsTheTagTheSumAndSmallPaymentsShowNone) {
     Vant::GetLoadOptions().mVantThemeID = 0;
     Corners::MoveMoney(-1, 0, 9999);
     EXPECT_FALSE(Corners::sm_bMoneyMoving);
@@ -186,7 +186,7 @@ TEST_F(CornerAnimationTest, OnThemeZeroNotesCountWholeUnitsAndSmallPaymentsShowN
     Corners::MoveMoney(-1, 0, 15000000);
     EXPECT_TRUE(Corners::sm_bMoneyMoving);
     EXPECT_EQ(Grid(), (std::map<std::pair<int, int>, std::uint32_t>{{{0, 1}, 500}, {{1, 1}, 500}, {{2, 1}, 500}}));
-    EXPECT_EQ(TextOf("MoveMoneyText"), u"~1,500");
+    EXPECT_EQ(TextOf("MoveMoneyText"), u"~15,000,000");  // the sum itself, in the board's money
 }
 
 TEST_F(CornerAnimationTest, TransfersStartTheScriptOfTheirTwoPositions) {

@@ -265,6 +265,16 @@ bool cVNBoardDie::IsRolling() {
     if (m_pEntity == nullptr || !m_pEntity->HasPhysics()) {
         return false;
     }
+    // A die that landed hard enough to pass through the table falls for ever and would never rest, and the
+    // go waiting for its value would never go on: it is dropped again from where it was thrown, as it is
+    // turned now, and rolls on.
+    if (m_pEntity->WorldMatrix().wa.y < kLostBelow) {
+        const float mass = m_pEntity->GetMass();
+        m_pEntity->SetStatic(false);
+        m_pEntity->Teleport(WithTranslation(m_pEntity->WorldMatrix(), m_Position), false, true, true);
+        m_pEntity->ApplyImpulse(cVector(0.0f, -mass, 0.0f, 0.0f));
+        return true;
+    }
     if (m_pEntity->GetLinearVelocity().SquaredLength() > kRestThreshold ||
         m_pEntity->GetAngularVelocity().SquaredLength() > kRestThreshold) {
         return true;

@@ -42,6 +42,8 @@ public:
     static constexpr float kMaxSpin = 30.0f;
     static constexpr std::int32_t kZoomDuration = 2250;
     static constexpr float kRestThreshold = 0.05f;
+    // A die's centre this far under the table's top has passed through it (one at rest stands at 0.5).
+    static constexpr float kLostBelow = -5.0f;
     static constexpr float kFaceThreshold = 0.99f;
     static constexpr std::uint32_t kNoOwner = 0xFFFFFFFFu;
 

@@ -174,6 +174,32 @@ TEST_F(DiceRestTest, AHardLandingDieTurningFastStaysOnTheTable) {
     EXPECT_GT(lowest, 0.3f);
 }
 
+// A die that passed through the table (as one thrown in a seeded game did, landing hard while turning) falls
+// for ever: the rolling test drops it again from where it was thrown, so the roll still ends on the table
+// with a value and the go goes on.
+TEST_F(DiceRestTest, ADieFallenThroughTheTableIsDroppedAgainAndComesToRestOnIt) {
+    BodyDieEntity entities[2] = {BodyDieEntity(mDice[0]), BodyDieEntity(mDice[1])};
+    cVNBoardDie dice[2];
+    for (int i = 0; i < 2; ++i) {
+        dice[i].Init();
+        dice[i].m_pEntity = &entities[i];
+    }
+    dice[0].SetPosition(cVector(24.0f, 15.0f, -30.0f, 0.0f));
+    dice[0].ThrowDie(cVector(-0.707f, 0.0f, 0.707f, 0.0f), cVNBoardDie::msDiePower, cVNBoardDie::kSpin, true);
+    // Under the table, falling fast, as the game's die was a few seconds after its throw.
+    cMatrix pose;
+    pose.BuildRotateZ(0.4f);
+    pose.wa = cVector(-60.0f, -230.0f, 40.0f, 1.0f);
+    Throw(mDice[0], pose, zt::physics::Vector3(-17.2f, -107.3f, 13.7f), zt::physics::Vector3(15.1f, 0.5f, 19.4f));
+    entities[0].Follow();
+    Place(mDice[1], 12.8f, 0.5f, -9.5f, 0.0f);
+    entities[1].Follow();
+    constexpr int kLimit = 1000;
+    EXPECT_LT(RollOut(dice, entities, 2, kLimit), kLimit) << "still rolling";
+    EXPECT_GT(mDice[0].GetPartTransform().wa.y, 0.4f) << "on the table, not under it";
+    EXPECT_NE(dice[0].GetResult(), 0);
+}
+
 // Both dice thrown from each seat's corner as the board throws them, a few hundred times, each roll left
 // to the rolling test; uncapped, three of these dice land as the one above and fall through (the first at
 // throw 94).

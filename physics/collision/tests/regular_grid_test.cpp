@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "physics/collision/regular_grid.h"
@@ -123,7 +124,8 @@ TEST_F(GridFixture, IteratorsAreClampedToTheGrid) {
         return out;
     };
     EXPECT_EQ(cells(-3, 2, 0, 0), (std::vector<std::uint32_t>{1, 2, 3}));
-    EXPECT_EQ(cells(48, 70, 48, 60), (std::vector<std::uint32_t>{1 + 48 + 2400, 1 + 49 + 2400, 1 + 48 + 2450, 1 + 49 + 2450}));
+    EXPECT_EQ(cells(48, 70, 48, 60),
+              (std::vector<std::uint32_t>{1 + 48 + 2400, 1 + 49 + 2400, 1 + 48 + 2450, 1 + 49 + 2450}));
     EXPECT_TRUE(cells(60, 70, 0, 0).empty());
     EXPECT_TRUE(cells(0, 2, -5, -1).empty());
 }
@@ -157,6 +159,48 @@ TEST_F(GridFixture, LineWalkReturnsCellZeroFirstThenTheSweptCells) {
     // A point: its own neighbourhood and nothing more.
     const std::vector<std::uint32_t> point = Walk(Vec3(21, 5, 51), Vec3(21, 5, 51), 0.0f);
     EXPECT_EQ(point, (std::vector<std::uint32_t>{2, 1}));
+}
+
+// A segment with a far end walks only the layers near the grid, so it ends as fast as a short one; one with
+// an end that is not a finite number returns nothing, not even the overflow list.
+TEST_F(GridFixture, FarEndsWalkOnlyNearTheGridAndNonFiniteOnesNothing) {
+    Place(1, AABBox(Vec3(20.5f, 1, 50.5f), Vec3(21, 2, 51)));  // on the line z = 51
+    Place(2, AABBox(Vec3(-5, 0, 0), Vec3(200, 10, 200)));      // overflow
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::uint32_t> both = {2, 1};
+    const std::vector<std::uint32_t> overflow = {2};
+    const std::vector<std::uint32_t> none;
+    const struct {
+        const char* what;
+        Vec3 from, to;
+        float fatness;
+        const std::vector<std::uint32_t>& expected;
+    } cases[] = {
+        {"out to x = 1e11", Vec3(21, 5, 51), Vec3(1e11f, 5, 51), 0.0f, both},
+        {"in from x = -1e11", Vec3(-1e11f, 5, 51), Vec3(21, 5, 51), 0.0f, both},
+        {"from x = -1e11 to x = 1e11", Vec3(-1e11f, 5, 51), Vec3(1e11f, 5, 51), 0.5f, both},
+        {"diagonally from far below", Vec3(-1e11f, -1e11f, -1e11f), Vec3(21, 1.5f, 51), 0.0f, both},
+        {"past the grid, far off", Vec3(21, 5, 1e6f), Vec3(-3e9f, 5, 1e6f), 0.0f, overflow},
+        {"to infinity", Vec3(21, 5, 51), Vec3(inf, 5, 51), 0.0f, none},
+        {"from minus infinity", Vec3(21, -inf, 51), Vec3(21, 5, 51), 0.0f, none},
+        {"through a NaN", Vec3(21, 5, nan), Vec3(21, 5, 51), 0.0f, none},
+        {"with an infinite fatness", Vec3(21, 5, 51), Vec3(22, 5, 51), inf, none},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> found = Walk(c.from, c.to, c.fatness);
+        std::sort(found.begin() + (found.empty() ? 0 : 1), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        EXPECT_EQ(found, c.expected) << c.what;
+    }
+    // Indices of far points stay far outside the grid on their side; a NaN counts as below it.
+    std::int32_t i = 0;
+    std::int32_t j = 0;
+    std::int32_t k = 0;
+    grid->GetCellIndices(Vec3(1e30f, -1e30f, nan), i, j, k);
+    EXPECT_GT(i, 1 << 20);
+    EXPECT_LT(j, -(1 << 20));
+    EXPECT_LT(k, -(1 << 20));
 }
 
 // On a grid of three cells a side over 100, a corner just below the far edge computes index 3; it stays in

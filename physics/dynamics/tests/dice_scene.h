@@ -57,14 +57,18 @@ protected:
         PhysicsHelper::CreateZTBox(mFloor, At(cVector(0.0f, -0.5f, 0.0f)), cVector(120.0f, 1.0f, 120.0f), floor);
         mFloor.SetStatic(true);
         for (ZTEntity& die : mDice) {
-            RigidBodyParameters parameters;
-            parameters.m_Mass = 1.0f;
-            parameters.m_Friction = 0.5f;
-            parameters.m_Restitution = 0.5f;
-            parameters.m_AngularDamping = 0.05f;
-            parameters.m_CollisionFilter = PhysicsHelper::GetCollisionFilter(2, 0, 0, 0);
-            PhysicsHelper::CreateZTBox(die, At(cVector(0.0f, 0.0f, 0.0f)), cVector(1.0f, 1.0f, 1.0f), parameters);
+            CreateDie(die);
         }
+    }
+    // A unit die at the origin, as the physics plug-in builds one.
+    static void CreateDie(ZTEntity& die) {
+        RigidBodyParameters parameters;
+        parameters.m_Mass = 1.0f;
+        parameters.m_Friction = 0.5f;
+        parameters.m_Restitution = 0.5f;
+        parameters.m_AngularDamping = 0.05f;
+        parameters.m_CollisionFilter = PhysicsHelper::GetCollisionFilter(2, 0, 0, 0);
+        PhysicsHelper::CreateZTBox(die, At(cVector(0.0f, 0.0f, 0.0f)), cVector(1.0f, 1.0f, 1.0f), parameters);
     }
     void TearDown() override {
         for (ZTEntity& die : mDice) {

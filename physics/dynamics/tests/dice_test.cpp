@@ -2,6 +2,7 @@
 // settle on a face and freeze; the steps replay bit for bit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "physics/collision/tests/mesh_fixture.h"
 #include "physics/dynamics/tests/dice_scene.h"
+#include "platform/os/os_report.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -87,6 +89,36 @@ TEST_F(DiceScene, DiceThrownOntoAMeshFloorComeToRestOnAFace) {
     }
     EXPECT_LT(ticks, 300) << "the dice never came to rest";
     PhysicsHelper::RemoveEntity(board);
+}
+
+// Thirty dice dropped in three layers overlap in more boxes than the world's 200 pairs hold: the first pair
+// dropped is named once on standard error, and every die still lands on the floor or on another die, none
+// in the floor or under it.
+TEST_F(DiceScene, DiceInLayersOutnumberingThePairPoolAllLandAboveTheFloor) {
+    Host::ReportCapture report;
+    std::array<ZTEntity, 30> pile;
+    for (std::size_t i = 0; i < pile.size(); ++i) {
+        CreateDie(pile[i]);
+        const float layer = static_cast<float>(i / 10);
+        const float x = 1.15f * static_cast<float>(i % 5) + 10.0f;  // clear of the fixture's two dice
+        const float z = 1.15f * static_cast<float>((i / 5) % 2) + 0.2f * layer;
+        Throw(pile[i],
+              Pose(cVector(0.1f * layer, 0.3f * static_cast<float>(i % 3), 0.0f), cVector(x, 1.0f + 1.2f * layer, z)),
+              Vector3(0.0f, 0.0f, 0.0f), Vector3(0.1f, 0.0f, -0.1f));
+    }
+    for (int tick = 0; tick < 400; ++tick) {
+        mManager->Step();
+    }
+    const std::string text = report.Text();
+    const std::size_t first = text.find("overlap pairs are in use");
+    EXPECT_NE(first, std::string::npos) << "the pile never filled the pool: " << text;
+    EXPECT_EQ(text.find("overlap pairs are in use", first + 1), std::string::npos) << "reported once";
+    for (std::size_t i = 0; i < pile.size(); ++i) {
+        const float y = pile[i].GetPartTransform().wa.y;
+        EXPECT_GT(y, 0.45f) << "die " << i << " went into the floor";
+        EXPECT_LT(y, 4.0f) << "die " << i;
+        PhysicsHelper::RemoveEntity(pile[i]);
+    }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(ShapeFileTest, LevelsFollowTheDescriptorInEitherByteOrder) {
         EXPECT_EQ(shapes->ShapeCount, 1u);
         const cSHAPE_IMAGE& image = shapes->pImages[0];
         const auto* descriptor = reinterpret_cast<const std::uint8_t*>(image.ShapeInfo);
-        EXPECT_EQ(descriptor, file.data() + 32);
+        EXPECT_EQ(descriptor, file.data() + 48);  // after the table, so that its texels start at 64
         EXPECT_EQ(image.ShapeInfo->Width.Get(), 64);
         EXPECT_EQ(image.ShapeInfo->MipMaps(), 2u);
         EXPECT_EQ(image.ShapeInfo->Tag.GetPSM(), 5u);
@@ -231,16 +231,27 @@ TEST_F(ShapeFileTest, AHandMadeFileOfTwoEntries) {
     EXPECT_EQ(shapes->pImages[1].pTexture[0], file.data() + 0x80);
     EXPECT_EQ(shapes->pImages[1].pClut, nullptr);
 
-    // The writer lays out the same file.
+    // The writer lays out the same items, each one's data on a 32-byte boundary, where the texture code
+    // reads it in place: 16 bytes of padding before the palette and before the second entry.
     ShapeWriter writer;
     writer.AddEntry({ShapeItem::Palette(0x31, 4, 1, {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8}),
                      ShapeItem::Image(0x18, 4, 4, {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10}})});
     writer.AddEntry({ShapeItem::Image(0x13, 2, 2, {{0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8}}, false)});
     std::vector<std::uint8_t> written = writer.Build();
+    std::vector<std::uint8_t> expected = file;
+    expected.insert(expected.begin() + 0x70, 16, 0);
+    expected.insert(expected.begin() + 0x20, 16, 0);
+    expected.resize(0xB0, 0);
+    expected[7] = 0xB0;                                         // the file's size
+    expected[0x17] = 0x30;                                      // the first entry's offset
+    expected[0x1F] = 0x90;                                      // the second entry's offset
     written[12] = written[13] = written[14] = written[15] = 0;  // the creator is not read
-    file.resize(written.size(), 0);
-    file[7] = static_cast<std::uint8_t>(written.size());
-    EXPECT_EQ(written, file);
+    EXPECT_EQ(written, expected);
+    ASSERT_EQ(Load(written), 1);
+    EXPECT_EQ(shapes->pImages[0].pClut, written.data() + 0x40);
+    EXPECT_EQ(shapes->pImages[0].pTexture[0], written.data() + 0x60);
+    EXPECT_EQ(shapes->pImages[0].pTexture[1], written.data() + 0x70);
+    EXPECT_EQ(shapes->pImages[1].pTexture[0], written.data() + 0xA0);
 }
 
 TEST_F(ShapeFileTest, TypesAndCategories) {

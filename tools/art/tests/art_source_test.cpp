@@ -6,6 +6,7 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/support/golden_picture.h"
+#include "tools/art/art_board.h"
 #include "tools/art/art_output.h"
 #include "tools/art/art_source.h"
 
@@ -119,6 +120,8 @@ TEST_F(ArtSource, BadSourcesAreRefusedWithTheirLine) {
         {"canvas 64 64\nboard ../strings_en.txt ../strings_en.txt\n", ":2: ../strings_en.txt: "},
         {"canvas 64 64\ngroup 1 FF0000\nboard ../board.csv ../strings_en.txt\n", ":3: square PewterRow: group 2"},
         {"extent 20\n", ":1: the board's extent must hold its squares"},
+        {"money 0\n", ":1: '0' is not a whole number from 1 to 1000000"},
+        {"money 10 20\n", ":1: money takes 1 values, not 2"},
         {"style missing.art\n", ":1: missing.art: cannot be read"},
         {"canvas 16 16\nresize 16 18\n", ":2: a picture's sides are multiples of 4"},
         {"canvas 16 16\nresize 2048 16\n", ":2: '2048' is not a whole number from 4 to 1024"},
@@ -131,6 +134,34 @@ TEST_F(ArtSource, BadSourcesAreRefusedWithTheirLine) {
         EXPECT_NE(error.find(std::string("data/demo/art/bad.art") + c.error), std::string::npos) << c.text << "\n"
                                                                                                  << error;
     }
+}
+
+// A square prints its price in the board's money, short and after the sign, as the game's cards do; a board
+// without money of its own prints the table's value.
+TEST(ArtBoard, PricesAreInTheBoardsMoney) {
+    Art::BoardStyle style;
+    EXPECT_EQ(Art::PriceText(210, style), "210");
+    style.money = 10000;
+    const struct {
+        int value;
+        const char* text;
+    } cases[] = {{210,
+                  "\xC2\xA4"
+                  "2.1M"},
+                 {90,
+                  "\xC2\xA4"
+                  "900K"},
+                 {50,
+                  "\xC2\xA4"
+                  "500K"},
+                 {400,
+                  "\xC2\xA4"
+                  "4M"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Art::PriceText(c.value, style), c.text) << c.value;
+    }
+    style.money = 1000000;
+    EXPECT_EQ(Art::PriceText(3000, style), "3000") << "a sum past the game's range keeps the table's value";
 }
 
 TEST_F(ArtSource, OversizedLinesAndTextsAreRefused) {

@@ -174,7 +174,7 @@ TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
     SNDplaysetdef(&opts);
     const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
     ASSERT_GE(s, 0);
-    ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data()), 0);
+    ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data(), static_cast<int>(stream.size())), 0);
     Play(2100);
     const double notes[] = {440.0, 659.25, 554.37, 440.0};
     // The stream starts a few frames in: each note is measured in the middle of its half second.
@@ -192,9 +192,10 @@ TEST_F(SoundHeardTest, ATunePackedInLayerIIISoundsFromItsPosition) {
     SNDSYS_linkqvlayer3();
     Tools::MusicProjectLayout layout;
     std::string error;
-    ASSERT_TRUE(Tools::ParseMusicRecipe("project p\ntrack music\nsample tune=title_intro.recipe\n"
-                                        "sample tune=title_loop.recipe\nsample tune=title_intro.recipe\n",
-                                        "p", layout, error))
+    ASSERT_TRUE(
+        Tools::ParseMusicRecipe("project p\ntrack music\nsample tune=title_intro.recipe\n"
+                                "sample tune=title_loop.recipe\nsample tune=title_intro.recipe\n",
+                                "p", layout, error))
         << error;
     alignas(16) static std::array<std::uint8_t, 64 * 1024> packed;
     const std::vector<std::uint8_t> bytes = Tools::PackMusicTunes(layout, "data/demo/sounds", 96, error);
@@ -214,7 +215,7 @@ TEST_F(SoundHeardTest, ATunePackedInLayerIIISoundsFromItsPosition) {
     SNDplaysetdef(&opts);
     const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
     ASSERT_GE(s, 0);
-    ASSERT_GE(SNDSTRM_queuemem(s, 0, packed.data() + loopAt), 0);
+    ASSERT_GE(SNDSTRM_queuemem(s, 0, packed.data() + loopAt, static_cast<int>(packed.size() - loopAt)), 0);
     Play(2400);
     SNDSTRM_destroy(s);
     // Where the stream's sound begins: the first sample of the first note.

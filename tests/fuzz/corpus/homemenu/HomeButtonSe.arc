@@ -1,0 +1,1 @@
+sounds: click, open, close

@@ -1,0 +1,1 @@
+layout: three buttons on a dark band

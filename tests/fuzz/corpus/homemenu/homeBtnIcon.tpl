@@ -1,0 +1,1 @@
+home button icon: a ring of five lamps

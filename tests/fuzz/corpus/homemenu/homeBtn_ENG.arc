@@ -1,0 +1,1 @@
+layout_ENG: three buttons on a dark band

@@ -1,0 +1,1 @@
+layout_FRA: three buttons on a dark band

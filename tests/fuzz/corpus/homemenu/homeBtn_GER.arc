@@ -1,0 +1,1 @@
+layout_GER: three buttons on a dark band

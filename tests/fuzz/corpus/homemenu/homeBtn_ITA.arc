@@ -1,0 +1,2 @@
+
+layout_ITA: three buttons on a dark band

@@ -1,0 +1,1 @@
+layout_NED: three buttons on a dark band

@@ -1,0 +1,1 @@
+	layout_SPA: three buttons on a dark band
