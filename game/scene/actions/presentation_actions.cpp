@@ -12,6 +12,7 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/random/random_channels.h"
+#include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/vantor.h"
 #include "game/scene/board/game_scene_board.h"
@@ -147,6 +148,7 @@ void cFlyByAction::Init() {
     record.m_OriginY = kFlyByPromptY;
     record.m_ScreenFade = false;
     Vant::gVNGameSceneMessageBox.DisplayMessagePopupKey(kFlyByPrompt, 0, nullptr);
+    VantPrint(u"The fly-by waits for Start\n");  // a remote script waits on it to press Start
     const std::int32_t theme = Vant::GetLoadOptions().mVantThemeID;
     if (theme >= 0 && theme < 9) {
         gAudioInterface.PlayMusic(&Sounds::Music::g_Main[theme]);
