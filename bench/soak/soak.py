@@ -372,9 +372,9 @@ def play(program, game, seed, draw, max_frames, keep, cache):
             if (" starts a go with " in line if result.kind == "classic" else
                     line.startswith("Dice pick order: ") if result.kind == "quick" else False):
                 result.goes += 1  # a Classic game's goes, quick play's rounds
-            elif line.startswith("Mini-game ") and line.rstrip().endswith(" starts"):
+            elif line.startswith("Mini-game ") and line.rstrip().endswith(" launched"):
                 if result.kind == "mini":
-                    result.mini_started = line.strip()[len("Mini-game "):-len(" starts")]
+                    result.mini_started = line.strip()[len("Mini-game "):-len(" launched")]
                     result.goes = 1
             elif "The mini-game ends" in line:
                 result.mini_ended = True

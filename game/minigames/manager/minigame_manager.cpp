@@ -241,8 +241,6 @@ void cMiniGameManager::LaunchMiniGame(eMiniGame game) {
     LoadMinigameSlot(kSlotGameLocalised, stream, true);
 
     mpCurrentMiniGame->Create(mData.mu8NumPlayers, mData.mabIsPlayerHuman);
-    // The trace names the game, so that a run driven from outside can tell which one is played.
-    OSReport("Mini-game %s starts\n", stream + sizeof("MINIGAME_") - 1);
     ShowingNonInGameScreen(true);
     SetBoardModulesDisabled(true);
     m_GameControllerPresetIndex =
