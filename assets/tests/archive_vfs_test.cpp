@@ -22,27 +22,12 @@ using file_test::Pattern;
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Text(const std::string& text) { return {text.begin(), text.end()}; }
+Bytes Text(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
-// The archive device "bf:" in front of the disc, as start-up sets it up.
-class ArchiveTest : public DiscFixture {
+class ArchiveTest : public file_test::ArchiveDiscFixture {
 protected:
-    void SetUp() override {
-        DiscFixture::SetUp();
-        gFileSysOpts.nSearchLocs = 4;
-        gFileSysOpts.MaxOpenFiles = 32;
-        Start();
-        mMemory.resize(static_cast<std::size_t>(OrvikFile::BigVFS::GetInstanceSize(8, 16)));
-        OrvikFile::DeviceDriver* vfs = OrvikFile::BigVFS::Create(8, 16, mMemory.data());
-        ASSERT_NE(vfs, nullptr);
-        ASSERT_EQ(OrvikFile::AddDevice(vfs, 0), 2);
-        ASSERT_TRUE(OrvikFile::AddSearchLocation("bf:", true));
-    }
-    void TearDown() override {
-        OrvikFile::BigVFS::Reset();
-        DiscFixture::TearDown();
-    }
-
     void WriteArchive(const std::string& name, Tools::BigWriter& writer,
                       const Tools::BigWriterOptions& options = Tools::BigWriterOptions{}) {
         std::vector<std::uint8_t> archive;
@@ -64,7 +49,6 @@ protected:
         return bytes;
     }
 
-    std::vector<std::byte> mMemory;
     std::map<std::string, std::vector<std::uint8_t>> mArchives;
 };
 
@@ -231,9 +215,9 @@ TEST_F(ArchiveTest, OpenMembersAreLimitedToTheirRecords) {
 
 TEST_F(ArchiveTest, AHandAssembledArchiveMounts) {
     // The standard directory with a/b.txt (offset 4096, size 10) and c (offset 8192, size 0), 42 bytes.
-    Bytes archive = {'B', 'I', 'G', 'F', 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 42,
-                     0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x0A, 'a', '/', 'b', '.', 't', 'x', 't', 0,
-                     0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 'c', 0};
+    Bytes archive = {'B', 'I', 'G',  'F',  0,    0,    0,    0,    0,    0,    0,    2,    0,   0,
+                     0,   42,  0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x0A, 'a',  '/',  'b', '.',
+                     't', 'x', 't',  0,    0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 'c', 0};
     archive.resize(8192, 0xEE);
     const Bytes text = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
     std::copy(text.begin(), text.end(), archive.begin() + 4096);

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "assets/archive/big_vfs.h"
 #include "assets/file/file_options.h"
 #include "assets/file/file_system.h"
 #include "foundation/threads/thread.h"
@@ -42,8 +44,8 @@ class DiscFixture : public testing::Test {
 protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        mRoot = std::filesystem::temp_directory_path() /
-                ("vantor-files-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
+        mRoot = std::filesystem::temp_directory_path() / ("vantor-files-" + std::string(info->test_suite_name()) + "-" +
+                                                          info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(mRoot);
         std::filesystem::create_directories(mRoot);
         Host::Disc::SetRoot(mRoot.string());
@@ -68,13 +70,36 @@ protected:
     void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const std::filesystem::path path = mRoot / name;
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     Host::ScopedSimulatedClock mClock;
     std::filesystem::path mRoot;
     FILESYSOPTS mSavedOptions{};
+};
+
+// The archive device "bf:" in front of the disc, as start-up sets it up: archives on the disc are mounted
+// with OrvikFile::BigVFS::AddArchiveFromFile.
+class ArchiveDiscFixture : public DiscFixture {
+protected:
+    void SetUp() override {
+        DiscFixture::SetUp();
+        gFileSysOpts.nSearchLocs = 4;
+        gFileSysOpts.MaxOpenFiles = 32;
+        Start();
+        mVfsMemory.resize(static_cast<std::size_t>(OrvikFile::BigVFS::GetInstanceSize(8, 16)));
+        OrvikFile::DeviceDriver* vfs = OrvikFile::BigVFS::Create(8, 16, mVfsMemory.data());
+        ASSERT_NE(vfs, nullptr);
+        ASSERT_EQ(OrvikFile::AddDevice(vfs, 0), 2);
+        ASSERT_TRUE(OrvikFile::AddSearchLocation("bf:", true));
+    }
+    void TearDown() override {
+        OrvikFile::BigVFS::Reset();
+        DiscFixture::TearDown();
+    }
+
+    std::vector<std::byte> mVfsMemory;
 };
 
 // A disc with the file layer started on default options.

@@ -64,6 +64,20 @@ std::vector<std::int64_t> Fanfares(const wav::Sound& mix) {
     return fanfares;
 }
 
+// The onsets at which the sound's high tone stands well clear of the level midway to the next high tone, as a
+// sound of the pack heard alone does: the presenter's speech, placed where he stands, reaches every tone at once
+// and now and then both of a pack sound's.
+std::vector<std::int64_t> ClearOnsets(const wav::Sound& mix, const Sounds::Def& def) {
+    const double high = pack_tones::TonesOf(def).high;
+    std::vector<std::int64_t> clear;
+    for (const std::int64_t at : Onsets(mix, def)) {
+        if (wav::ToneLevelAt(mix, high, at) >= 3 * wav::ToneLevelAt(mix, high + 40.0, at)) {
+            clear.push_back(at);
+        }
+    }
+    return clear;
+}
+
 // Of the tenths of a second from `from` on, before `to`, how many hold the tone at `level` or more.
 int TenthsAt(const wav::Sound& mix, const double hz, const double level, const std::int64_t from,
              const std::int64_t to) {
@@ -90,15 +104,15 @@ protected:
 // The seeded game: the person comes last in the first round's mini-game, Get Out of Jail, so picks last, the die
 // the computer seats left it.
 TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBoardAndPodiumAreHeard) {
-    const std::string script =
-        classic_person_script::BootQuestions() + quick_play_script::FromTheRichestSplash() +
-        quick_play_script::ToTheFirstResults() + classic_person_script::Picture(15, "quick_script_podium") +
-        quick_play_script::PickTheLastDie() + quick_play_script::AnswerOn(30);
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(), "-sound=" + (mRoot / "sound").string(),
-         "-frames=" + (mRoot / "frames").string(), "-frameat=1", "-edition=richest", "-RandomNumberSeed=11",
-         "-MaxFrames=7500"},
-        script, 900);
+    const std::string script = classic_person_script::BootQuestions() + quick_play_script::FromTheRichestSplash() +
+                               quick_play_script::ToTheFirstResults() +
+                               classic_person_script::Picture(15, "quick_script_podium") +
+                               quick_play_script::PickTheLastDie() + quick_play_script::AnswerOn(30);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
+                                     "-sound=" + (mRoot / "sound").string(), "-frames=" + (mRoot / "frames").string(),
+                                     "-frameat=1", "-edition=richest", "-RandomNumberSeed=11", "-MaxFrames=7500"},
+                                    script, 900);
     EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run
     const std::string& log = run.err;
 
@@ -152,7 +166,7 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     // showing on its owner's corner, before the next round's podium.
     const std::int64_t roundEnd = win.size() > 1 ? win[1] : mix.Frames();
     const std::vector<std::int64_t> dealt =
-        Within(Onsets(mix, Sounds::SFX::Pieces::g_IndicatorDown), win.front(), roundEnd);
+        Within(ClearOnsets(mix, Sounds::SFX::Pieces::g_IndicatorDown), win.front(), roundEnd);
     ASSERT_FALSE(dealt.empty()) << "the counters dealt";
     const std::vector<std::int64_t> propertyOn =
         Within(Onsets(mix, Sounds::SFX::PlayerCorners::g_PropertyOn), win.front(), roundEnd);

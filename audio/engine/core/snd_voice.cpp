@@ -31,7 +31,7 @@ constexpr int kMaxOutputs = 6;
 
 struct Speakers {
     int outputs = 0;
-    int layout = 0;               // the fold-down target
+    int layout = 0;  // the fold-down target
     float positions[kMaxOutputs] = {};
     std::uint8_t* rows = nullptr;  // outputs x 256, in the sound heap
 };
@@ -90,7 +90,8 @@ void EnterSegment(CHANPUB& v, int segment) {
     const SNDENVSEG& s = v.envelope[segment];
     v.envTicks = s.duration < 0 ? 0x7FFFFFFF : s.duration;
     const std::int32_t target = static_cast<std::int32_t>(s.level & 0xFFFF) * 65536;
-    v.envStep = v.envTicks == 0 ? 0 : static_cast<std::int32_t>((static_cast<std::int64_t>(target) - v.envLevel) / v.envTicks);
+    v.envStep =
+        v.envTicks == 0 ? 0 : static_cast<std::int32_t>((static_cast<std::int64_t>(target) - v.envLevel) / v.envTicks);
 }
 
 }  // namespace snd_voice
@@ -316,8 +317,8 @@ void iSNDcalcpitch(int voice) {
         }
         v.linearPitch = static_cast<std::uint16_t>(std::clamp(iSNDdetunetolinear(cents), 1, 0xFFFF));
     }
-    v.finalPitch = static_cast<std::uint16_t>(std::min<std::uint32_t>(
-        static_cast<std::uint32_t>(v.linearPitch) * v.pitchMult / 4096u, 0xFFFF));
+    v.finalPitch = static_cast<std::uint16_t>(
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(v.linearPitch) * v.pitchMult / 4096u, 0xFFFF));
 }
 
 int iSNDdetunetolinear(int cents) {
@@ -449,7 +450,8 @@ std::uint16_t SNDI_folddownazimuth(int channels, int channel) {
     // By layout (one, two, four, six speakers) and channel count 2, 4, 6: azimuths in units of 256.
     static constexpr std::uint8_t kTwo[2][2] = {{0xC0, 0x40}, {0xE0, 0x20}};
     static constexpr std::uint8_t kFour[2][4] = {{0xC0, 0x40, 0xC0, 0x40}, {0xE0, 0x20, 0xA0, 0x60}};
-    static constexpr std::uint8_t kSix[2][6] = {{0xC0, 0x00, 0x40, 0xC0, 0x40, 0x00}, {0xE0, 0x00, 0x20, 0xA0, 0x60, 0x00}};
+    static constexpr std::uint8_t kSix[2][6] = {{0xC0, 0x00, 0x40, 0xC0, 0x40, 0x00},
+                                                {0xE0, 0x00, 0x20, 0xA0, 0x60, 0x00}};
     const int layout = gVoices.speakers.layout;
     if (layout == 0 || channel < 0 || channel >= channels) {
         return 0;
@@ -537,7 +539,8 @@ void SNDVOICEI_serve() {
         }
         if (v.fadeRate != 0.0f) {
             v.fadeLevel += v.fadeRate;
-            if ((v.fadeRate < 0.0f && v.fadeLevel <= v.fadeTarget) || (v.fadeRate > 0.0f && v.fadeLevel >= v.fadeTarget)) {
+            if ((v.fadeRate < 0.0f && v.fadeLevel <= v.fadeTarget) ||
+                (v.fadeRate > 0.0f && v.fadeLevel >= v.fadeTarget)) {
                 v.fadeLevel = v.fadeTarget;
                 v.fadeRate = 0.0f;
             }
@@ -683,6 +686,10 @@ int SNDCTRL_lowpass(int handle, int value) {
     return snd_voice::ForKeys(handle, [value](int key) { SNDPLATFORM_lowpass(key, value); });
 }
 
+int SNDCTRL_filteradd(int handle, const SNDFILTERDEF* def) {
+    return snd_voice::ForKeys(handle, [def](int key) { SNDPLATFORM_filteradd(key, def); });
+}
+
 int SND3dpos(int handle, unsigned azimuth, int elevation) {
     elevation = std::clamp(elevation, -0x4000, 0x3FFF);
     return snd_voice::ForKeys(handle, [azimuth, elevation](int key) {
@@ -690,7 +697,8 @@ int SND3dpos(int handle, unsigned azimuth, int elevation) {
         if (v.channels != 1) {
             return;  // keys of more than one channel keep their layout
         }
-        v.azimuth = static_cast<std::uint16_t>(v.baseAzimuth + azimuth + static_cast<std::uint16_t>(v.azimuthOffset[0]));
+        v.azimuth =
+            static_cast<std::uint16_t>(v.baseAzimuth + azimuth + static_cast<std::uint16_t>(v.azimuthOffset[0]));
         if (gVoices.speakers.layout == 0) {
             v.azimuth = 0;
         }

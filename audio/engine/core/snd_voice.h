@@ -8,6 +8,8 @@
 
 #include "audio/engine/sound_engine_services.h"
 
+struct SNDFILTERDEF;
+
 inline constexpr int SND_MAX_KEY_VOICES = 6;
 inline constexpr int SND_PRIORITY_UNSTEALABLE = 100;  // voices above it are never taken
 
@@ -20,8 +22,8 @@ struct SNDENVSEG {
 };
 
 struct CHANPUB {
-    std::int32_t handle;                           // on a key's first voice; -1 on its other channels
-    std::int16_t voiceList[SND_MAX_KEY_VOICES];    // on a key's first voice: its channels, itself first
+    std::int32_t handle;                         // on a key's first voice; -1 on its other channels
+    std::int16_t voiceList[SND_MAX_KEY_VOICES];  // on a key's first voice: its channels, itself first
     std::int16_t bank;
     std::int16_t patch;
     std::int32_t frames;
@@ -132,5 +134,7 @@ int SNDCTRL_timemult(int handle, int mult);
 int SNDfxlevel(int handle, int bus, int level);
 int SNDCTRL_drylevel(int handle, int level);
 int SNDCTRL_lowpass(int handle, int value);
+// Adds a caller's filter to every channel voice of each key; only main-processor voices take one.
+int SNDCTRL_filteradd(int handle, const SNDFILTERDEF* def);
 int SND3dpos(int handle, unsigned azimuth, int elevation);
 [[nodiscard]] int SNDtimeremaining(int handle);

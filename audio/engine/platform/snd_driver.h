@@ -38,14 +38,17 @@ struct SNDSAMPLEATTR;
 // hardware voice can be had (the caller tries the next mode).
 int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* header, void* base, int voice, int timemult, int lowpass, int highpass);
 // Plays a packet player's sound on main-processor voices: 0, or -15 on DSP voices.
-int SNDPLATFORM_packetplay(int player, int voice, int timemult, int lowpass, int highpass, const SNDSAMPLEFORMAT* format,
-                           const SNDSAMPLEATTR* attr);
+int SNDPLATFORM_packetplay(int player, int voice, int timemult, int lowpass, int highpass,
+                           const SNDSAMPLEFORMAT* format, const SNDSAMPLEATTR* attr);
 int SNDPLATFORM_stop(int voice);
 void SNDPLATFORM_setpitch(int voice);
 int SNDPLATFORM_setfxlevel(int voice, int bus);
 int SNDPLATFORM_timemult(int voice);
 int SNDPLATFORM_highpass(int voice, int value);
 int SNDPLATFORM_lowpass(int voice, int value);
+// Main-processor voices only (else -7): the filter goes into each channel's mixer chain, its init told
+// the channel's place in the key.
+int SNDPLATFORM_filteradd(int voice, const struct SNDFILTERDEF* def);
 // The sample frame the voice plays, or -1 when it cannot be known.
 [[nodiscard]] int SNDPLATFORM_getcurframe(int voice);
 // The hardware priority of a sound priority: 31 for packet and system sounds (101), else 0.3 of it

@@ -82,9 +82,9 @@ constexpr std::array<SNDDRVBALANCE, 256> MakeBalances() {
         int at;
         SNDDRVBALANCE b;
     };
-    constexpr Anchor anchors[] = {{0, {23170, 23170, 0, 0}},        {32, {0, 32767, 0, 0}},
-                                  {64, {0, 23170, 11357, 20196}},   {128, {0, 0, 23170, 23170}},
-                                  {192, {23170, 0, 20196, 11357}},  {224, {32768, 0, 0, 0}},
+    constexpr Anchor anchors[] = {{0, {23170, 23170, 0, 0}},       {32, {0, 32767, 0, 0}},
+                                  {64, {0, 23170, 11357, 20196}},  {128, {0, 0, 23170, 23170}},
+                                  {192, {23170, 0, 20196, 11357}}, {224, {32768, 0, 0, 0}},
                                   {256, {23170, 23170, 0, 0}}};
     std::array<SNDDRVBALANCE, 256> table{};
     for (int k = 0; k + 1 < static_cast<int>(std::size(anchors)); ++k) {
@@ -160,7 +160,8 @@ int SNDDRV_allocateaxvoice(int voice) {
         if (failed) {
             return;
         }
-        _AXVPB* ax = AXAcquireVoice(priority, &snd_dsp::DropCallback, reinterpret_cast<void*>(static_cast<std::intptr_t>(c)));
+        _AXVPB* ax =
+            AXAcquireVoice(priority, &snd_dsp::DropCallback, reinterpret_cast<void*>(static_cast<std::intptr_t>(c)));
         if (ax == nullptr) {
             failed = true;
             return;
@@ -303,8 +304,8 @@ int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, void* base, int voice, int, int l
     }
     const bool adpcm = h->codec == SNDCODEC_DSPADPCM;
     const std::uint32_t start = adpcm ? data * 2 : data / 2;
-    const std::uint32_t length = adpcm ? static_cast<std::uint32_t>((h->frames + 13) / 14) * 16
-                                       : static_cast<std::uint32_t>(h->frames);
+    const std::uint32_t length =
+        adpcm ? static_cast<std::uint32_t>((h->frames + 13) / 14) * 16 : static_cast<std::uint32_t>(h->frames);
     const int result = SNDDRV_allocateaxvoice(voice);
     if (result < 0) {
         return result;
@@ -322,7 +323,8 @@ int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, void* base, int voice, int, int l
         AXPBADDR addr = {};
         addr.loopFlag = loop ? 1 : 0;
         addr.format = adpcm ? AX_PB_FORMAT_ADPCM : AX_PB_FORMAT_PCM16;
-        const std::uint32_t loopAt = first + (adpcm ? snd_dsp::AdpcmNibble(loopStart) : static_cast<std::uint32_t>(loopStart));
+        const std::uint32_t loopAt =
+            first + (adpcm ? snd_dsp::AdpcmNibble(loopStart) : static_cast<std::uint32_t>(loopStart));
         const std::uint32_t endAt = first + (adpcm ? snd_dsp::AdpcmNibble(end) : static_cast<std::uint32_t>(end));
         const std::uint32_t current = first + (adpcm ? 2u : 0u);
         snd_dsp::SetHalves(loopAt, addr.loopAddressHi, addr.loopAddressLo);
@@ -522,6 +524,20 @@ int SNDPLATFORM_lowpass(int voice, int value) {
     return 0;
 }
 
+int SNDPLATFORM_filteradd(int voice, const SNDFILTERDEF* def) {
+    if (snd_dsp::MixVoice(voice) < 0) {
+        return SNDERR_NOTAVAIL;
+    }
+    int channel = 0;
+    SNDVOICEI_forchannels(voice, [def, &channel](int c) {
+        if (const int mix = snd_dsp::MixVoice(c); mix >= 0) {
+            MIX_filteradd(mix, channel, def);
+        }
+        ++channel;
+    });
+    return 0;
+}
+
 int SNDPLATFORM_getcurframe(int voice) {
     if (const int mix = snd_dsp::MixVoice(voice); mix >= 0) {
         return MIX_getframe(mix);
@@ -585,7 +601,8 @@ void SetPan(int voice) {
     if (snd_dsp::MixVoice(voice) >= 0) {
         if (SndMix::Channels() >= 3 && v.lfe == 0) {
             const SNDDRVBALANCE& b = SNDDRV_dolbypl2balances[static_cast<std::size_t>(v.azimuth >> 8)];
-            const float four[] = {b.right / 32767.0f, b.surroundRight / 32767.0f, b.surroundLeft / 32767.0f, b.left / 32767.0f};
+            const float four[] = {b.right / 32767.0f, b.surroundRight / 32767.0f, b.surroundLeft / 32767.0f,
+                                  b.left / 32767.0f};
             std::fill(gains, gains + 6, 0.0f);
             std::copy(std::begin(four), std::end(four), gains);
         }

@@ -206,7 +206,8 @@ bool SameSound(const Stream& s) {
     return a.samplerate == b.samplerate && a.channels == b.channels && a.samplerep == b.samplerep &&
            x.detune == y.detune && x.priority == y.priority && x.vol == y.vol && x.pan == y.pan &&
            x.fxlevel0 == y.fxlevel0 && x.bendrange == y.bendrange && x.platformver == y.platformver &&
-           x.rendermode == y.rendermode && std::equal(std::begin(x.azimuth), std::end(x.azimuth), std::begin(y.azimuth));
+           x.rendermode == y.rendermode &&
+           std::equal(std::begin(x.azimuth), std::end(x.azimuth), std::begin(y.azimuth));
 }
 
 template <typename Each>
@@ -237,16 +238,24 @@ void ApplyVolume(const Stream& s, int channel) {
     });
 }
 
-void ApplyAzimuth(const Stream& s) {
+// Each voice's azimuth from its channel state (only `channel`'s voice when not -1): the fold-down default,
+// or the state's direction, spread by the spacing table unless the channel was placed on its own.
+void ApplyAzimuth(const Stream& s, int channel) {
     const int channels = s.format.channels;
-    ForVoices(s, [&s, channels](int k, int voice) {
+    ForVoices(s, [&s, channels, channel](int k, int voice) {
+        if (channel >= 0 && channel != k) {
+            return;
+        }
         const ChannelState& c = s.channels[static_cast<std::size_t>(k)];
         CHANPUB& v = SNDVOICEI_voice(voice);
         if (c.azimuth == SNDSTRM_DEFAULT_AZIMUTH) {
             v.azimuth = SNDI_folddownazimuth(channels, k);
         } else {
             const int base = static_cast<int>(std::lround(c.azimuth * 65536.0f / 360.0f));
-            const int spacing = c.explicitAzimuth ? 0 : SNDI_folddownazimuth(channels, k) - SNDI_folddownazimuth(channels, 0);
+            const int spacing =
+                c.explicitAzimuth || channels < 0 || channels > SNDSTRM_MAX_CHANNELS
+                    ? 0
+                    : Snd::gAzimuthSpacingsLut[static_cast<std::size_t>(channels)][static_cast<std::size_t>(k)] * 256;
             v.azimuth = static_cast<std::uint16_t>(base + spacing);
         }
         Snd::Hal::SetPan(voice);
@@ -266,7 +275,7 @@ void StartStream(Stream& s) {
         Snd::Hal::SetVol(voice);
     });
     if (!s.defaultAzimuth) {
-        ApplyAzimuth(s);
+        ApplyAzimuth(s, -1);
     }
     s.state = kPlaying;
 }
@@ -283,8 +292,8 @@ void Header(Stream& s, STREAMCHUNKHDR* chunk, std::uint32_t size) {
     std::uint8_t generic = 0;
     SNDSAMPLEFORMAT format = {};
     SNDSAMPLEATTR attr = {};
-    const bool ok = r != nullptr && SNDI_patchtohdr(view, kChunkHeader, reinterpret_cast<const std::uint8_t*>(bytes), &format,
-                                                    &attr, &desc, &generic);
+    const bool ok = r != nullptr && SNDI_patchtohdr(view, kChunkHeader, reinterpret_cast<const std::uint8_t*>(bytes),
+                                                    &format, &attr, &desc, &generic);
     if (!ok) {
         if (r != nullptr) {
             Refuse(view);
@@ -352,12 +361,13 @@ void Data(Stream& s, STREAMCHUNKHDR* chunk, std::uint32_t size) {
     SNDPACKET packet{};
     packet.numframes = frames & 0x7FFFFFFF;
     packet.continuation = r->started ? 1 : 0;
-    const std::uint64_t need = static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(FrameBytes(s.pendingFormat.samplerep));
+    const std::uint64_t need =
+        static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(FrameBytes(s.pendingFormat.samplerep));
     for (int k = 0; k < channels; ++k) {
         const auto offset = static_cast<std::uint32_t>(SNDI_getb(bytes + 12 + 4 * k, 4));
         if (static_cast<std::uint64_t>(table) + offset + need > size || frames > 0x7FFFFFFF) {
-            view.Fail(12 + 4 * static_cast<std::uint32_t>(k), "channel " + std::to_string(k) + "'s data at " +
-                                                                  std::to_string(offset) + " leaves the chunk");
+            view.Fail(12 + 4 * static_cast<std::uint32_t>(k),
+                      "channel " + std::to_string(k) + "'s data at " + std::to_string(offset) + " leaves the chunk");
             Refuse(view);
             STREAM_release(s.streamer, chunk);
             return;
@@ -382,8 +392,8 @@ bool IsHeld(Stream& s) {
     if (r->hold < 0) {
         return true;
     }
-    const int buffered =
-        static_cast<int>(static_cast<std::int64_t>(std::min(STREAM_gettable(s.streamer), kMaxBuffered)) * 1000 / r->dataRate);
+    const int buffered = static_cast<int>(
+        static_cast<std::int64_t>(std::min(STREAM_gettable(s.streamer), kMaxBuffered)) * 1000 / r->dataRate);
     const int state = STREAM_state(s.streamer);
     if (buffered < r->hold && state != kStreamStalled && (s.free.count > 0 || state == kStreamReading)) {
         return true;
@@ -537,7 +547,8 @@ int SNDSTRM_create(const SNDPLAYOPTS* opts, int requests, int entries, void* mem
     return snd_stream::Create(opts, requests, entries, memory, size, nullptr, false);
 }
 
-int SNDSTRM_createtap(const SNDPLAYOPTS* opts, int requests, int entries, void* memory, int size, STREAMHANDLE streamer) {
+int SNDSTRM_createtap(const SNDPLAYOPTS* opts, int requests, int entries, void* memory, int size,
+                      STREAMHANDLE streamer) {
     return snd_stream::Create(opts, requests, entries, memory, size, streamer, true);
 }
 
@@ -680,6 +691,23 @@ int SNDSTRM_setvol(int stream, int channel, float vol) {
     });
 }
 
+int SNDSTRM_setazimuth(int stream, int channel, float azimuth) {
+    return snd_stream::WithStream(stream, [channel, azimuth](snd_stream::Stream& s) {
+        if (channel >= SNDSTRM_MAX_CHANNELS) {
+            return;
+        }
+        s.defaultAzimuth = false;
+        for (int k = 0; k < SNDSTRM_MAX_CHANNELS; ++k) {
+            if (channel < 0 || channel == k) {
+                snd_stream::ChannelState& c = s.channels[static_cast<std::size_t>(k)];
+                c.azimuth = azimuth;
+                c.explicitAzimuth = channel >= 0 && azimuth != SNDSTRM_DEFAULT_AZIMUTH;
+            }
+        }
+        snd_stream::ApplyAzimuth(s, channel);
+    });
+}
+
 int SNDSTRM_fxlevel(int stream, int bus, int level) {
     return snd_stream::WithStream(stream, [bus, level](snd_stream::Stream& s) {
         if (bus < 0 || bus >= Snd::gMaxFxBuses) {
@@ -724,7 +752,7 @@ int SNDSTRM_getprogvol(int stream) {
     int result = SNDERR_BADHANDLE;
     if (s != nullptr) {
         result = SNDVOICEI_get(s->sound) >= 0 ? SNDCTRL_getprogvol(s->sound)
-                                               : SNDI_ftoiround(s->channels[0].volume * 127.0f);
+                                              : SNDI_ftoiround(s->channels[0].volume * 127.0f);
     }
     SNDSYS_leavecritical();
     return result;

@@ -17,6 +17,20 @@ inline constexpr std::uint32_t SNDSTRM_DATA = 0x6C444353;    // "SCDl"
 inline constexpr std::uint32_t SNDSTRM_END = 0x6C454353;     // "SCEl"
 inline constexpr float SNDSTRM_DEFAULT_AZIMUTH = -1000000.0f;
 
+namespace Snd {
+// Where each channel of a sound of n channels (the row) sits around a stream's direction, in units of
+// 256 of a turn: the engine's default spread for that many channels.
+inline constexpr std::uint8_t gAzimuthSpacingsLut[SNDSTRM_MAX_CHANNELS + 1][SNDSTRM_MAX_CHANNELS] = {
+    {0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0},
+    {0xE0, 0x20, 0, 0, 0, 0},
+    {0xE0, 0x00, 0x20, 0, 0, 0},
+    {0xE0, 0x20, 0xA0, 0x60, 0, 0},
+    {0xE0, 0x00, 0x20, 0xA0, 0x60, 0},
+    {0xE0, 0x00, 0x20, 0xA0, 0x60, 0x00},
+};
+}  // namespace Snd
+
 struct SNDSTREAMSTATUS {
     std::int32_t outstandingrequests;
     std::int32_t currentrequest;
@@ -51,6 +65,10 @@ int SNDSTRM_requeststatus(int request, SNDREQUESTSTATUS* status);
 // Hold in ms: below 0 for ever, 0 none; a request is held until that much is buffered.
 int SNDSTRM_modifyhold(int request, int hold);
 int SNDSTRM_setvol(int stream, int channel, float vol);
+// Degrees clockwise from the front, for every channel (-1: spread by the spacing table) or one
+// channel alone; SNDSTRM_DEFAULT_AZIMUTH puts the channels back at the layout's defaults. Until the
+// first call a stream plays at the defaults.
+int SNDSTRM_setazimuth(int stream, int channel, float azimuth);
 int SNDSTRM_fxlevel(int stream, int bus, int level);
 int SNDSTRM_drylevel(int stream, int level);
 int SNDSTRM_lowpass(int stream, int value);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "audio/engine/banks/snd_patch_header.h"
+#include "audio/engine/core/snd_errors.h"
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
+#include "audio/engine/mixer/snd_mix.h"
 #include "audio/engine/tests/engine_start.h"
 #include "audio/engine/tests/pcm16.h"
 #include "platform/ax/ax.h"
@@ -307,6 +309,73 @@ TEST_F(SndDriverTest, FramesInABurstEachGetTheirOwnSliceOfTheMix) {
     ASSERT_GE(sound.size(), static_cast<std::size_t>(kFrames - 1));   // the gain ramp may start at 0
     EXPECT_LE(sound.size(), static_cast<std::size_t>(kFrames + 17));  // and the end may fade
     EXPECT_TRUE(std::is_sorted(sound.begin(), sound.begin() + kFrames - 32));
+}
+
+namespace caller_filter {
+
+struct Init {
+    std::int32_t user;
+    std::int32_t argument;
+};
+std::vector<Init> gInits;
+
+void Record(SFILTERNODE*, std::int32_t user, std::int32_t argument) {
+    gInits.push_back({user, argument});
+}
+
+// Pulls its input and turns it upside down.
+int Negate(SFILTERNODE* node, int count, float* work, float* out, int) {
+    const int got = node->input1 == nullptr ? count : node->input1->process(node->input1, count, out, work, 0);
+    if (got <= 0) {
+        return got;
+    }
+    for (int i = 0; i < count; ++i) {
+        out[i] = -work[i];
+    }
+    return count;
+}
+
+}  // namespace caller_filter
+
+// A caller's filter reaches the mixer through the handle: its init learns the channel, and it sits
+// nearest the output by its order key, so what is heard comes out negated.
+TEST_F(SndDriverTest, ACallersFilterJoinsAMainProcessorVoicesChain) {
+    caller_filter::gInits.clear();
+    std::vector<std::int16_t> heard;
+    engine_start::HearFrontLeft(&heard);
+    constexpr int kFrames = 960;
+    const auto data = pcm16::BigEndian(std::vector<int>(kFrames, 4000));
+    const int handle = engine_start::PlayPcmOnMainCpu(data, kFrames);
+    ASSERT_GE(handle, 0);
+    const SNDFILTERDEF def{
+        77,     static_cast<std::int32_t>(sizeof(SFILTERNODE)), 10, &caller_filter::Record, &caller_filter::Negate,
+        nullptr};
+    SNDSYS_entercritical();
+    EXPECT_EQ(SNDCTRL_filteradd(handle, &def), handle & 0xFF);
+    EXPECT_EQ(SNDCTRL_filteradd(handle + 256, &def), SNDERR_BADHANDLE);
+    SNDSYS_leavecritical();
+    ASSERT_EQ(caller_filter::gInits.size(), 1u);
+    EXPECT_EQ(caller_filter::gInits[0].user, 77);
+    EXPECT_EQ(caller_filter::gInits[0].argument, 0);
+    RunFrames(6);
+    Host::Ax::SetFrameSink(nullptr, nullptr);
+    const auto loud = std::count_if(heard.begin(), heard.end(), [](const std::int16_t s) { return s < -1000; });
+    EXPECT_GT(loud, 300);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const std::int16_t s) { return s > 0; }), 0);
+    SNDstop(handle);
+}
+
+// The hardware voices have no chain to take a filter.
+TEST_F(SndDriverTest, ADspVoiceRefusesACallersFilter) {
+    dsp_play::Timbre timbre(14 * 40, 32000);
+    const int handle = dsp_play::StartDspVoice(40, timbre);
+    ASSERT_GE(handle, 0);
+    const SNDFILTERDEF def{0,      static_cast<std::int32_t>(sizeof(SFILTERNODE)), 10, nullptr, &caller_filter::Negate,
+                           nullptr};
+    SNDSYS_entercritical();
+    EXPECT_EQ(SNDPLATFORM_filteradd(handle & 0xFF, &def), SNDERR_NOTAVAIL);
+    SNDSYS_leavecritical();
+    SNDstop(handle);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "assets/tests/file_test_disc.h"
 #include "audio/engine/tests/engine_start.h"
+#include "audio/engine/tests/generic_player_stream.h"
 #include "platform/os/os_thread.h"
 
 namespace snd_generic_player_test {
@@ -60,11 +61,7 @@ protected:
     void SetUp() override {
         StartedDiscFixture::SetUp();
         engine_start::Start();
-        const int size = OrvikFile::Stream::Overhead(4, 1, 1, 4) + 8192;
-        mBlock.assign(static_cast<std::size_t>(size), 0);
-        mPlayer.stream = OrvikFile::Stream::Create(4, 1, 1, 4, mBlock.data(), size, &Snd::gp_GenericParser, &mPlayer);
-        ASSERT_NE(mPlayer.stream, nullptr);
-        mPlayer.formatContext = 1;
+        ASSERT_TRUE(engine_start::OpenGenericPlayerStream(mPlayer, mBlock));
     }
     void TearDown() override {
         GenericPlayer::Stop(&mPlayer);

@@ -10,6 +10,7 @@
 #include "assets/tests/file_test_disc.h"
 #include "audio/engine/core/snd_errors.h"
 #include "audio/engine/core/snd_util.h"
+#include "audio/engine/core/snd_voice.h"
 #include "audio/engine/mixer/snd_mix.h"
 #include "audio/engine/snd_engine_services.h"
 #include "audio/engine/streams/snd_pktplay.h"
@@ -161,6 +162,53 @@ TEST_F(SndStreamTest, RequestsAndControlsAnswerForBadInput) {
     EXPECT_EQ(SNDSTRM_purge(stream), 0);
     EXPECT_EQ(SNDSTRM_status(stream, &s), 0);
     EXPECT_EQ(s.outstandingrequests, 0);
+}
+
+// The azimuths of the one sound playing, channel by channel.
+std::vector<std::uint16_t> PlayingAzimuths() {
+    std::vector<std::uint16_t> out;
+    for (int v = 0; v < SNDVOICEI_count(); ++v) {
+        const CHANPUB& key = SNDVOICEI_voice(v);
+        if (key.state == 1 && key.handle >= 0) {
+            for (int k = 0; k < key.channels; ++k) {
+                out.push_back(SNDVOICEI_voice(key.voiceList[k]).azimuth);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+// A stream's placement: the whole stream turns to a direction with its channels spread around it, one
+// channel goes alone, the default puts them back; a direction given before the sound starts applies at
+// its start.
+TEST_F(SndStreamTest, AStreamIsPlacedByItsAzimuth) {
+    const std::vector<std::int16_t> left = Sine(0, 3000, 32000);
+    std::string error;
+    const auto stereo = Tools::WriteSoundStream({left, left}, 32000, 256, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(SNDSTRM_setazimuth(stream, -1, 45.0f), 0);  // before the sound
+    ASSERT_GE(SNDSTRM_queuemem(stream, 0, stereo.data(), static_cast<int>(stereo.size())), 0);
+    Run(2);
+    EXPECT_EQ(PlayingAzimuths(), (std::vector<std::uint16_t>{0x0000, 0x4000}));
+    struct Case {
+        int channel;
+        float degrees;
+        std::vector<std::uint16_t> azimuths;
+    };
+    const std::vector<Case> cases = {
+        {-1, 90.0f, {0x2000, 0x6000}},   // spread 0xE0 and 0x20 around 0x4000
+        {1, 180.0f, {0x2000, 0x8000}},   // one channel alone, no spread
+        {-1, 359.0f, {0xDF4A, 0x1F4A}},  // round(359 x 65536 / 360) wraps with the spread
+        {0, SNDSTRM_DEFAULT_AZIMUTH, {SNDI_folddownazimuth(2, 0), 0x1F4A}},
+        {-1, SNDSTRM_DEFAULT_AZIMUTH, {SNDI_folddownazimuth(2, 0), SNDI_folddownazimuth(2, 1)}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SNDSTRM_setazimuth(stream, c.channel, c.degrees), 0);
+        EXPECT_EQ(PlayingAzimuths(), c.azimuths) << c.channel << " " << c.degrees;
+    }
+    EXPECT_EQ(SNDSTRM_setazimuth(31, -1, 0.0f), SNDERR_BADHANDLE);
+    EXPECT_EQ(SNDSTRM_setazimuth(-1, -1, 0.0f), SNDERR_BADHANDLE);
 }
 
 // A data chunk whose channel offset leaves it is refused whole, naming the chunk and the offset, and the

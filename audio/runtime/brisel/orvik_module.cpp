@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "assets/file/file_system.h"
 #include "audio/engine/banks/snd_bank.h"
+#include "audio/engine/banks/snd_bank_loader.h"
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
+#include "audio/engine/platform/snd_globalfx.h"
 #include "audio/engine/streams/snd_stream.h"
 #include "audio/runtime/brisel/audio_debug.h"
 #include "audio/runtime/brisel/mem_alloc.h"
@@ -22,15 +26,11 @@ constexpr float kSpeedOfSound = 345.0f;
 constexpr float kDefaultMinDistance = 2.0f;
 constexpr float kDefaultMaxDistance = 100.0f;
 
-// One deferred bank load.
-struct CBankStorage {
-    Bank::CBank* mpBank = nullptr;
-    std::int32_t mPriority = 0;
-    char mName[128] = {};
-    std::int32_t mOffset = 0;
-    std::int32_t mLength = 0;
-    std::uint64_t mLocation = 0;
-};
+constexpr int kAsyncBankReadPriority = 200;
+constexpr int kReverbWanted = 0x1;
+constexpr int kReverbSetUp = 0x8;
+// Rounds of the engine's service a flush waits for a started load before it gives the load up.
+constexpr int kFlushRounds = 4096;
 
 float Dot(const TbSoundPosition& a, const TbSoundPosition& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -62,13 +62,17 @@ float ConvertPitchIndexToFrequency(const int index) {
 }
 
 TbOrvik::TbOrvik() {
+    mpAsyncBankLoadMallocContext = this;
     mPacketStreamPlayer.Init(GetBriselAllocator());
 }
 
 TbOrvik::~TbOrvik() {
     mPacketStreamPlayer.Deinit();
     if (mpProcessedBanks != nullptr) {
-        AudioArrayDeleteX(static_cast<CBankStorage*>(mpProcessedBanks), AudioFreeMTSafe);
+        AudioArrayDeleteX(mpProcessedBanks, AudioFreeMTSafe);
+    }
+    if (mpAsyncBankLoadMallocContext == this) {
+        mpAsyncBankLoadMallocContext = nullptr;  // the loader's hook must not reach a back end that is gone
     }
 }
 
@@ -93,6 +97,7 @@ bool TbOrvik::Init(const TbSoundSystemInfo& info) {
 }
 
 void TbOrvik::Process() {
+    ProcessBankLoadList();
     SNDSYS_service();
     mStreamPlayer.Process();
     mPacketStreamPlayer.Process();
@@ -103,8 +108,17 @@ void TbOrvik::Close() {
     Process();
     mPacketStreamPlayer.Deinit();
     if (mpProcessedBanks != nullptr) {
-        AudioArrayDeleteX(static_cast<CBankStorage*>(mpProcessedBanks), AudioFree);
+        AudioArrayDeleteX(mpProcessedBanks, AudioFree);
         mpProcessedBanks = nullptr;
+    }
+    mCurrentBankToAdd = mBanksToProcess = mCurrentBankToProcess = 0;
+    if (mpHeap != nullptr) {
+        AudioFree(mpHeap);
+        mpHeap = nullptr;
+    }
+    if (mpSWReverb != nullptr) {
+        (void)mpSWReverb->Release();  // its bus effect would outlive the back end
+        mpSWReverb = nullptr;
     }
     mStreamPlayer.Deinit();
 }
@@ -233,6 +247,7 @@ int TbOrvik::SetChannelInfo(const int handle, SNDPLAYOPTS* opts, TbSoundSampleIn
     if (streamChannel >= 0) {
         if ((sendVolume && SNDSTRM_setvol(streamChannel, -1, volume) < 0) ||
             (sendPitch && SNDSTRM_pitchmult(streamChannel, multiplier) < 0) ||
+            (sendAzimuth && SNDSTRM_setazimuth(streamChannel, -1, static_cast<float>(azimuth) / 182.044f) < 0) ||
             (sendReverb && SNDSTRM_fxlevel(streamChannel, 0, send) < 0) ||
             (mLowPassCutoff >= 0 && SNDSTRM_lowpass(streamChannel, mLowPassCutoff) < 0)) {
             return -1;
@@ -289,6 +304,16 @@ void TbOrvik::SetUsedChannels(const int count) {
 
 int TbOrvik::GetPercentageMemUsed() const {
     return SNDMEM_gethighwater();
+}
+
+float TbOrvik::GetIOPCPUUsage() const {
+    return SNDPROFILE_iopcpu();
+}
+
+int TbOrvik::GetNumberOfPlayingChannels() const {
+    SNDPROFVOICES voices{};
+    (void)SNDPROFILE_voices(&voices);
+    return static_cast<std::uint16_t>(voices.currentmaincpu);
 }
 
 bool TbOrvik::SetListenerPosition(const std::uint32_t count, const TbSoundPosition* positions) {
@@ -348,8 +373,8 @@ void TbOrvik::Set3DReverbInfo(const T3DReverbInfo& info) {
     mReverbMaxDist = info.mMaxDistance;
 }
 
-bool TbOrvik::RegisterReverbPresetData(char* data, const EReverbPreset preset) {
-    if (data == nullptr) {
+bool TbOrvik::RegisterReverbPresetData(char* data, const EReverbPreset preset, const int size) {
+    if (data == nullptr || size <= 0) {
         DefaultAudioTraceFn("SOUND - Attempting to register Reverb preset with no data\n");
         return false;
     }
@@ -363,8 +388,181 @@ bool TbOrvik::RegisterReverbPresetData(char* data, const EReverbPreset preset) {
     }
     entry.mpData = data;
     entry.mPreset = preset;
-    mReverbStatus |= 0x1;
+    entry.mSize = size;
+    mReverbStatus |= kReverbWanted;
     return true;
+}
+
+bool TbOrvik::SetReverb(const EReverbPreset preset, float, float, const float level) {
+    if ((mReverbStatus & kReverbWanted) == 0) {
+        return true;
+    }
+    if (mpSWReverb != nullptr) {
+        (void)mpSWReverb->Release();
+        mpSWReverb = nullptr;
+    }
+    const CCustomReverb* const entry =
+        preset >= eNoReverb && preset < eMaxReverb ? &mpCustomReverbs[static_cast<std::size_t>(preset)] : nullptr;
+    Snd::GlobalFxProcessor* processor = nullptr;
+    if (Snd::GlobalFxProcessor::CreateInstance(Snd::kDeviceMainCpu, 0, &processor) >= 0 && processor != nullptr) {
+        mpSWReverb = processor;
+        if (entry != nullptr && entry->mpData != nullptr && processor->SetCustom(entry->mpData, entry->mSize) >= 0) {
+            mReverbStatus |= kReverbSetUp;
+            return processor->SetOutputLevel(level) >= 0;
+        }
+    }
+    return (mReverbStatus & kReverbSetUp) != 0;  // an earlier set-up still stands
+}
+
+bool TbOrvik::SetReverbLevel(float level) {
+    level = std::clamp(level, 0.0f, 1.0f);
+    for (Snd::GlobalFxProcessor* const processor : {mpHWReverb, mpSWReverb, mpIOPReverb}) {
+        if (processor != nullptr && processor->SetOutputLevel(level) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int TbOrvik::SetChannelVolume(std::uint32_t, TbSoundSampleInfo&) {
+    AudioAssert(kOrvikFile, 0, "%s", "");
+    return 0;
+}
+
+void TbOrvik::SetAsyncBuffer(const ISharedBuffer* buffer) {
+    mpAsyncSharedBuf = buffer;
+    Bank::CASyncBank::mpAsyncSharedBuf = buffer;
+    Bank::CASyncBank::mpLocalMalloc = &AsyncBankLoadMalloc;
+    SNDBANK_asyncpriority(kAsyncBankReadPriority);
+}
+
+void* TbOrvik::AsyncBankLoadMalloc(const int size) {
+    TbOrvik* const self = mpAsyncBankLoadMallocContext;
+    CBankStorage* entry = nullptr;
+    if (self != nullptr && self->mpProcessedBanks != nullptr && self->mCurrentBankToProcess >= 0 &&
+        self->mCurrentBankToProcess < self->mMaxBanks &&
+        self->mpProcessedBanks[self->mCurrentBankToProcess].mpBank != nullptr) {
+        entry = &self->mpProcessedBanks[self->mCurrentBankToProcess];
+    }
+    char name[160];
+    if (entry != nullptr) {
+        std::snprintf(name, sizeof name, "Bank Async load Data (%s)", entry->mName);
+    } else {
+        std::snprintf(name, sizeof name, "Bank Async load Data");
+    }
+    void* const memory = size > 0 ? AudioAllocMTSafe(static_cast<unsigned int>(size), name, false) : nullptr;
+    if (memory != nullptr && entry != nullptr) {
+        entry->mpBank->SetData(static_cast<char*>(memory));
+    }
+    return memory;
+}
+
+bool TbOrvik::AddToBankLoadList(Bank::CBank* bank, const std::int32_t priority, const char* name,
+                                const std::int32_t offset, const std::int32_t length) {
+    if (bank == nullptr || name == nullptr || mpProcessedBanks == nullptr || mCurrentBankToAdd >= mMaxBanks) {
+        return false;
+    }
+    CBankStorage& entry = mpProcessedBanks[mCurrentBankToAdd];
+    entry = CBankStorage{};
+    entry.mpBank = bank;
+    entry.mPriority = priority;
+    std::snprintf(entry.mName, sizeof entry.mName, "%s", name);
+    entry.mOffset = offset;
+    entry.mLength = length;
+    std::uint64_t size = 0;
+    (void)OrvikFile::GetInfoFastByName(entry.mName, 0, entry.mLocation, size);
+    ++mCurrentBankToAdd;
+    ++mBanksToProcess;
+    return true;
+}
+
+const CBankStorage* TbOrvik::GetBankLoadEntry(const std::int32_t index) const {
+    return mpProcessedBanks != nullptr && index >= 0 && index < mMaxBanks ? &mpProcessedBanks[index] : nullptr;
+}
+
+void TbOrvik::ProcessBankLoadList() {
+    if (!mbBankLoadProcessOk || mpProcessedBanks == nullptr) {
+        return;
+    }
+    if (mBanksToProcess <= 0) {
+        mCurrentBankToProcess = mCurrentBankToAdd = 0;
+        return;
+    }
+    CBankStorage& entry = mpProcessedBanks[mCurrentBankToProcess];
+    if (entry.mpBank != nullptr) {
+        mFrontLoadStarted = true;
+        if (entry.mpBank->ProcessLoad(entry.mName, entry.mOffset, entry.mLength) != 0) {
+            return;  // still loading
+        }
+        if (!entry.mpBank->IsLoaded() && mpCriticalDebugHandler != nullptr) {
+            mpCriticalDebugHandler->OnBankLoadFailed(entry.mName);
+        }
+    }
+    RemoveFromLoadList(mCurrentBankToProcess);
+}
+
+void TbOrvik::RemoveFromLoadList(const std::int32_t index) {
+    mpProcessedBanks[index] = CBankStorage{};
+    if (index == mCurrentBankToProcess) {
+        mFrontLoadStarted = false;
+    }
+    ShiftLoadList(index);
+    if (--mBanksToProcess <= 0) {
+        mBanksToProcess = 0;
+        mCurrentBankToProcess = mCurrentBankToAdd = 0;
+    }
+}
+
+void TbOrvik::ShiftLoadList(const std::int32_t index) {
+    for (std::int32_t i = index; i + 1 < mMaxBanks; ++i) {
+        if (mpProcessedBanks[i].mpBank == nullptr && mpProcessedBanks[i + 1].mpBank == nullptr) {
+            break;
+        }
+        mpProcessedBanks[i] = mpProcessedBanks[i + 1];
+        mpProcessedBanks[i + 1] = CBankStorage{};
+    }
+    mCurrentBankToAdd = std::max(mCurrentBankToAdd - 1, 0);
+}
+
+void TbOrvik::BankLoadStart(const bool allow) {
+    if (mpProcessedBanks != nullptr) {
+        CBankStorage* const begin = mpProcessedBanks;
+        CBankStorage* const end = mpProcessedBanks + std::clamp(mCurrentBankToAdd, 0, mMaxBanks);
+        for (CBankStorage* e = begin; e != end; ++e) {
+            std::uint64_t location = 0;
+            std::uint64_t size = 0;
+            if (e->mpBank != nullptr && OrvikFile::GetInfoFastByName(e->mName, 0, location, size)) {
+                e->mLocation = location;
+            }
+        }
+        // A load already under way keeps its place: another one put before it could wait for ever on the
+        // buffer it holds.
+        CBankStorage* const first = mFrontLoadStarted && begin != end ? begin + 1 : begin;
+        std::stable_sort(first, end,
+                         [](const CBankStorage& a, const CBankStorage& b) { return a.mLocation < b.mLocation; });
+    }
+    mbBankLoadProcessOk = allow;
+}
+
+void TbOrvik::FlushFromBankLoadList(Bank::CBank* bank) {
+    if (bank == nullptr || mpProcessedBanks == nullptr) {
+        return;
+    }
+    for (std::int32_t i = 0; i < mCurrentBankToAdd && i < mMaxBanks; ++i) {
+        CBankStorage& entry = mpProcessedBanks[i];
+        if (entry.mpBank != bank) {
+            continue;
+        }
+        if (bank->StartedLoad()) {
+            // The engine's service moves the load on; a load that never ends is given up after a bound.
+            for (int round = 0;
+                 round < kFlushRounds && bank->ProcessLoad(entry.mName, entry.mOffset, entry.mLength) != 0; ++round) {
+                SNDSYS_service();
+            }
+        }
+        RemoveFromLoadList(i);
+        return;
+    }
 }
 
 float TbOrvik::CalcOffCameraDucking(const TbOffScreenDucking& d, const int h, const int v) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "audio/runtime/brisel/debug_hooks.h"
 #include "audio/runtime/brisel/map_streamer.h"
 #include "audio/runtime/brisel/packet_stream_player.h"
 #include "audio/runtime/brisel/sound_bank.h"
@@ -14,9 +15,14 @@
 
 struct SNDPLAYOPTS;
 
+namespace Snd {
+class GlobalFxProcessor;
+}
+
 namespace audio::BriselRT {
 
 class ISndCallback;
+class TbSoundPipeChannel;
 
 enum EReverbPreset : std::int32_t {
     eNoReverb = 0,
@@ -137,6 +143,21 @@ inline constexpr std::uint32_t kMaxListeners = 4;
 // 96ths of an octave with one step added away from zero: 1 gives 2^(2/96), and f(-i) = 1 / f(i).
 [[nodiscard]] float ConvertPitchIndexToFrequency(int index);
 
+// Kept for reporting; nothing here updates it.
+struct CAudioStats {
+    std::int32_t mFrame = 0, mIOPBytes = 0, mSPUBytes = 0, mEEBytes = 0, mTotalBytes = 0, mPlaying = 0, mStarted = 0;
+};
+
+// One deferred bank load; free while mpBank is null.
+struct CBankStorage {
+    Bank::CBank* mpBank = nullptr;
+    std::int32_t mPriority = 0;
+    char mName[128] = {};
+    std::int32_t mOffset = 0;
+    std::int32_t mLength = 0;
+    std::uint64_t mLocation = 0;  // where the file lies on the disc
+};
+
 // The gate of deferred bank loads.
 class IBankLoadControl {
 public:
@@ -155,6 +176,12 @@ public:
     bool Init(const TbSoundSystemInfo& info);
     void Process();
     void Close();
+    // These do nothing on this back end.
+    void Start() {}
+    int StreamData(TbSoundPipeChannel*) { return 0; }
+    void ConvertToCinematicPanning(TbSoundPosition&) {}
+    int StopAll() { return 0; }
+    int SetListenerDopplerScale(std::uint32_t, float) { return 0; }
 
     // The new channel handle, 0 when the bank can't play, or negative.
     int PlaySample(TbSoundSampleInfo& info);
@@ -169,6 +196,11 @@ public:
     void SetLowPassFilter(int cutoff) { mLowPassCutoff = cutoff; }
     void SetUsedChannels(int count);
     [[nodiscard]] int GetPercentageMemUsed() const;
+    [[nodiscard]] float GetIOPCPUUsage() const;
+    // The sound engine's count of main-processor voices in use.
+    [[nodiscard]] int GetNumberOfPlayingChannels() const;
+    // Volume goes through SetChannelInfo: reported, 0.
+    int SetChannelVolume(std::uint32_t handle, TbSoundSampleInfo& info);
 
     bool SetListenerPosition(std::uint32_t count, const TbSoundPosition* positions);
     bool SetListenerVelocity(std::uint32_t count, const TbSoundPosition* velocities);
@@ -177,19 +209,47 @@ public:
     [[nodiscard]] std::uint32_t GetNumListeners() const { return mNumListeners; }
     void Set3DReverbInfo(const T3DReverbInfo& info);
 
-    bool RegisterReverbPresetData(char* data, EReverbPreset preset);
+    // The effect block (`size` bytes, each read of it bounded by that) stays the caller's.
+    bool RegisterReverbPresetData(char* data, EReverbPreset preset, int size);
+    // The software reverb made anew with the preset's registered block, at `level`.
+    bool SetReverb(EReverbPreset preset, float decay, float damping, float level);
+    // Held to 0..1, given to every reverb processor there is.
+    bool SetReverbLevel(float level);
+    [[nodiscard]] std::int32_t GetReverbStatus() const { return mReverbStatus; }
+    [[nodiscard]] const Snd::GlobalFxProcessor* GetSoftwareReverb() const { return mpSWReverb; }
+
+    void SetFat(IFileFat* fat) { mpFileFat = fat; }
+    void SetStreamingDebugHandler(IStreamingDebug* handler) { mpStreamingDebug = handler; }
+    void SetCriticalDebugHandler(ICriticalDebug* handler) { mpCriticalDebugHandler = handler; }
+    [[nodiscard]] IFileFat* GetFat() const { return mpFileFat; }
+    [[nodiscard]] IStreamingDebug* GetStreamingDebugHandler() const { return mpStreamingDebug; }
+    [[nodiscard]] ICriticalDebug* GetCriticalDebugHandler() const { return mpCriticalDebugHandler; }
+
+    // Installs the read buffer and memory hook of asynchronous bank loads.
+    void SetAsyncBuffer(const ISharedBuffer* buffer);
+    // The asynchronous loader's memory, named after the bank the table is loading (which keeps it).
+    static void* AsyncBankLoadMalloc(int size);
+    static inline const ISharedBuffer* mpAsyncSharedBuf = nullptr;
+    static inline TbOrvik* mpAsyncBankLoadMallocContext = nullptr;
+    static inline CAudioStats mStats{};
 
     // The 3-D computation for a record with the incoming reverb send (-1: from the distance).
     [[nodiscard]] Placement Get3DParameters(const TbSoundSampleInfo& info, std::int32_t reverbSend) const;
     // The off-camera ducking factor for a sound h degrees aside and v degrees above or below the view.
     [[nodiscard]] static float CalcOffCameraDucking(const TbOffScreenDucking& ducking, int h, int v);
 
-    // Nothing places banks in the deferred load table, so there is nothing to flush.
-    void FlushFromBankLoadList(Bank::CBank*) override {}
-    // Whether deferred loads may proceed; the table stays empty, so none is ever pending.
-    void BankLoadStart(bool allow) override { mbBankLoadProcessOk = allow; }
+    // Finishes a bank's load that has started and takes the bank out of the deferred load table.
+    void FlushFromBankLoadList(Bank::CBank* bank) override;
+    // Orders the pending loads by where their files lie, then lets them run or holds them.
+    void BankLoadStart(bool allow) override;
     [[nodiscard]] bool BankLoadPending() override { return mBanksToProcess > 0; }
     [[nodiscard]] bool IsBankLoadAllowed() const { return mbBankLoadProcessOk; }
+    // Places a load at the end of the table; false when the table is full or not made. Nothing in the
+    // game adds one: the banks it registers load through their own ProcessLoad.
+    bool AddToBankLoadList(Bank::CBank* bank, std::int32_t priority, const char* name, std::int32_t offset,
+                           std::int32_t length);
+    // The table's entry at `index`, or null.
+    [[nodiscard]] const CBankStorage* GetBankLoadEntry(std::int32_t index) const;
 
     [[nodiscard]] std::uint32_t GetMaxChannels() const { return mMaxChannels; }
     [[nodiscard]] std::int32_t GetMaxBanks() const { return mMaxBanks; }
@@ -199,23 +259,44 @@ public:
 private:
     int StreamSample(TbSoundSampleInfo& info);
     int PacketStreamSample(TbSoundSampleInfo& info);
+    void ProcessBankLoadList();
+    // Frees the entry at `index` and closes the gap.
+    void RemoveFromLoadList(std::int32_t index);
+    void ShiftLoadList(std::int32_t index);
 
     struct CCustomReverb {
         void* mpData = nullptr;
         EReverbPreset mPreset = eNoReverb;
+        float mDecay = 0.0f;  // carried, never applied
+        float mDamping = 0.0f;
+        std::int32_t mSize = 0;
     };
 
     std::array<CCustomReverb, eMaxReverb> mpCustomReverbs{};
+    std::array<std::int32_t, eMaxReverb> mSndReverbLookup = kSndReverbLookup;
+    std::int32_t mCurrentBankToAdd = 0;
+    std::int32_t mBanksToProcess = 0;
+    std::int32_t mCurrentBankToProcess = 0;
+    CBankStorage* mpProcessedBanks = nullptr;
+    void* mpHeap = nullptr;  // nothing sets it
     std::uint32_t mMaxChannels = 0;
+    std::uint32_t mSystemSampleRate = 22050;
     std::array<CListener, kMaxListeners> mListener{};
     std::uint32_t mNumListeners = 0;
     std::int32_t mMaxBanks = 0;
-    void* mpProcessedBanks = nullptr;
+    bool mEAXSupported = false;
+    bool mDTSEnabled = false;
     bool mFull3D = true;
     bool mPaused = false;
     bool mRestart = false;
-    bool mbBankLoadProcessOk = false;
-    std::int32_t mBanksToProcess = 0;
+    bool mbBankLoadProcessOk = true;
+    bool mFrontLoadStarted = false;  // the table's first load has been stepped: it keeps its place
+    IStreamingDebug* mpStreamingDebug = nullptr;
+    IFileFat* mpFileFat = nullptr;
+    ICriticalDebug* mpCriticalDebugHandler = nullptr;
+    Snd::GlobalFxProcessor* mpSWReverb = nullptr;
+    Snd::GlobalFxProcessor* mpHWReverb = nullptr;
+    Snd::GlobalFxProcessor* mpIOPReverb = nullptr;
     std::int32_t mReverbStatus = 0;
     std::int32_t mLowPassCutoff = -1;
     float mReverbMinDist = 0.0f;

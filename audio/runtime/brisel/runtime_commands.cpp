@@ -217,10 +217,7 @@ bool SetDistanceMapping(BriselMain& main, const float& multiplier) {
 
 bool GetNumberOfPlayingChannels(BriselMain& main, std::uint32_t& answer) {
     const CMTLockMain guard(__FILE__, __LINE__);
-    int playing = 0;
-    main.GetPlaceHolderManager().ForEachInUse(
-        [&](PlaceHolder& instance) { playing += instance.Properties().mVoiceHandle >= 0 ? 1 : 0; });
-    answer = static_cast<std::uint32_t>(playing);
+    answer = static_cast<std::uint32_t>(main.GetOrvikModule().GetNumberOfPlayingChannels());
     return true;
 }
 
@@ -348,7 +345,45 @@ bool SetMinRetriggerTime(BriselMain& main, const EventValue<int>& value) {
 
 bool RegisterReverbPresetData(BriselMain& main, const ReverbPresetData& data) {
     return data.mPreset < static_cast<std::uint32_t>(eMaxReverb) &&
-           main.GetOrvikModule().RegisterReverbPresetData(data.mData, static_cast<EReverbPreset>(data.mPreset));
+           main.GetOrvikModule().RegisterReverbPresetData(data.mData, static_cast<EReverbPreset>(data.mPreset),
+                                                          data.mSize);
+}
+
+bool SetReverb(BriselMain& main, const ReverbSetting& setting) {
+    return setting.mPreset < static_cast<std::uint32_t>(eMaxReverb) &&
+           main.GetOrvikModule().SetReverb(static_cast<EReverbPreset>(setting.mPreset), setting.mDecay,
+                                           setting.mDamping, setting.mVolume);
+}
+
+bool SetReverbLevel(BriselMain& main, const float& volume) {
+    return main.GetOrvikModule().SetReverbLevel(volume);
+}
+
+// The back end takes no speaker setting: the record's mask names none it acts on.
+bool SetSpeakerConfig(BriselMain& main, TbSpeaker::Config* const& config) {
+    const TbSoundSystemInfo info(config);
+    const CMTLockMain guard(__FILE__, __LINE__);
+    return SystemCommand::SetSystemInfo(info).Execute(&main.GetSoundManager()) != 0;
+}
+
+bool AsyncBankLoadingBuffer(BriselMain& main, const ISharedBuffer* const& buffer) {
+    main.GetOrvikModule().SetAsyncBuffer(buffer);
+    return true;
+}
+
+bool SetFileFat(BriselMain& main, IFileFat* const& fat) {
+    main.GetOrvikModule().SetFat(fat);
+    return true;
+}
+
+bool SetCriticalDebugHandler(BriselMain& main, ICriticalDebug* const& handler) {
+    main.GetOrvikModule().SetCriticalDebugHandler(handler);
+    return true;
+}
+
+bool SetStreamingDebugHandler(BriselMain& main, IStreamingDebug* const& handler) {
+    main.GetOrvikModule().SetStreamingDebugHandler(handler);
+    return true;
 }
 
 bool QueryBankControl(BriselMain& main, IBankLoadControl*& answer) {

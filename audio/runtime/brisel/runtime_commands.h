@@ -116,6 +116,14 @@ struct HandleValue {
 struct ReverbPresetData {
     char* mData = nullptr;
     std::uint32_t mPreset = 0;
+    int mSize = 0;  // bytes of the block
+};
+
+struct ReverbSetting {
+    std::uint32_t mPreset = 0;
+    float mVolume = 0.0f;
+    float mDecay = 0.0f;
+    float mDamping = 0.0f;
 };
 
 struct DrawFunctions {
@@ -182,6 +190,13 @@ bool SetConcurrentInstanceLimit(BriselMain&, const EventValue<std::int8_t>&);
 bool SetMinRetriggerTime(BriselMain&, const EventValue<int>&);
 bool RegisterReverbPresetData(BriselMain&, const ReverbPresetData&);
 bool QueryBankControl(BriselMain&, IBankLoadControl*&);
+bool SetReverb(BriselMain&, const ReverbSetting&);
+bool SetReverbLevel(BriselMain&, const float&);
+bool SetSpeakerConfig(BriselMain&, TbSpeaker::Config* const&);
+bool AsyncBankLoadingBuffer(BriselMain&, const ISharedBuffer* const&);
+bool SetFileFat(BriselMain&, IFileFat* const&);
+bool SetCriticalDebugHandler(BriselMain&, ICriticalDebug* const&);
+bool SetStreamingDebugHandler(BriselMain&, IStreamingDebug* const&);
 }  // namespace Do
 
 using RegisterMemoryBankData = SetValueX<TRegisterBankDataInfo, Do::RegisterMemoryBankData>;
@@ -253,6 +268,13 @@ using SetConcurrentInstanceLimit = SetValueX<EventValue<std::int8_t>, Do::SetCon
 using SetMinRetriggerTime = SetValueX<EventValue<int>, Do::SetMinRetriggerTime>;
 using RegisterReverbPresetData = SetValueX<ReverbPresetData, Do::RegisterReverbPresetData>;
 using QueryBankControl = GetValue<IBankLoadControl*, Do::QueryBankControl>;
+using SetReverb = SetValueX<ReverbSetting, Do::SetReverb>;
+using SetReverbLevel = SetValueX<float, Do::SetReverbLevel>;
+using SetSpeakerConfig = SetValueX<TbSpeaker::Config*, Do::SetSpeakerConfig>;
+using AsyncBankLoadingBuffer = SetValueX<const ISharedBuffer*, Do::AsyncBankLoadingBuffer>;
+using SetFileFat = SetValueX<IFileFat*, Do::SetFileFat>;
+using SetCriticalDebugHandler = SetValueX<ICriticalDebug*, Do::SetCriticalDebugHandler>;
+using SetStreamingDebugHandler = SetValueX<IStreamingDebug*, Do::SetStreamingDebugHandler>;
 
 }  // namespace TbSysCommand
 }  // namespace audio::BriselRT

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "audio/engine/banks/snd_bank.h"
+#include "audio/engine/banks/snd_bank_loader.h"
+#include "audio/engine/core/snd_errors.h"
 #include "audio/runtime/brisel/audio_debug.h"
 #include "audio/runtime/brisel/mem_alloc.h"
 #include "foundation/image/image_view.h"
@@ -262,6 +264,73 @@ int CSRMBank::ProcessLoad(const char* name, int, int) {
 void CSRMBank::DeInit() {
     mpHeaders = nullptr;
     mSamples = 0;
+    ClearCommon();
+}
+
+CASyncBank::~CASyncBank() {
+    GiveBackBuffer();
+}
+
+void CASyncBank::GiveBackBuffer() {
+    if (mLoadState != kIdle && mpAsyncSharedBuf != nullptr) {
+        mpAsyncSharedBuf->UnLock();  // a load cut short still gives the buffer back
+    }
+    mLoadState = kIdle;
+}
+
+void CASyncBank::Init(const char* name, const int type) {
+    mpName = name;
+    mType = type;
+}
+
+void* CASyncBank::LocalMalloc(const int size, void*, void*) {
+    return mpLocalMalloc != nullptr ? mpLocalMalloc(size) : nullptr;
+}
+
+int CASyncBank::ProcessLoad(const char* name, const int offset, int) {
+    const ISharedBuffer* const buffer = mpAsyncSharedBuf;
+    if (buffer == nullptr) {
+        AudioAssert(kFile, 0, "CASyncBank::ProcessLoad - (%s) failed - invalid async load buffer\n", name);
+        return 0;
+    }
+    if (mLoadState == kIdle) {
+        if (!buffer->Lock()) {
+            return 1;  // another load holds it: try again next time
+        }
+        mLoadState = kBufferObtained;
+    }
+    if (mLoadState == kBufferObtained) {
+        mLoadState = kLoading;
+        ++mLoadAttempts;
+        // A buffer smaller than the loader's work block would be overrun: the load is refused instead.
+        mBnkHandle = buffer->GetSize() >= kWorkBytes
+                         ? SNDBANK_asyncload(name, offset, buffer->GetBuffer(), kWorkBytes, &LocalMalloc)
+                         : SNDERR_SPACE;
+        if (mBnkHandle < 0) {
+            AudioAssert(kFile, 0, "%s", "");
+        }
+        return 1;
+    }
+    const int done = mBnkHandle < 0 ? mBnkHandle : SNDBANK_asyncdone();
+    if (done == 0) {
+        return 1;
+    }
+    GiveBackBuffer();
+    if (done > 0) {
+        mBank = mBnkHandle;
+        mLoaded = true;
+        return 0;
+    }
+    DefaultAudioTraceFn("CASyncBank::ProcessLoad() - Failed to load bank '%s'\n", name);
+    AudioAssert(kFile, 0, "CASyncBank::ProcessLoad() - Failed to load bank '%s'\n", name);
+    return 0;
+}
+
+void CASyncBank::DeInit() {
+    RemoveBank();
+    GiveBackBuffer();
+    mBnkHandle = -1;
+    mLoadAttempts = 0;
     ClearCommon();
 }
 

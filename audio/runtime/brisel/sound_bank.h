@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/runtime/brisel/debug_hooks.h"
 #include "audio/runtime/brisel/ref_release.h"
 #include "foundation/image/byte_order.h"
 
@@ -70,6 +71,9 @@ public:
     [[nodiscard]] const char* GetName() const { return mpName; }
     [[nodiscard]] std::int32_t GetType() const { return mType; }
     [[nodiscard]] std::int32_t GetHandle() const { return mBank; }
+    [[nodiscard]] const char* GetData() const { return mpData; }
+    // The memory a loader placed the bank in; the bank frees it.
+    void SetData(char* data) { mpData = data; }
 
 protected:
     void ClearCommon();
@@ -125,6 +129,37 @@ private:
     const CSRMHeader* mpHeaders = nullptr;
     std::int32_t mSamples = 0;
     std::int32_t mRootOffset = 0;
+};
+
+// A bank read from its file by the sound engine's asynchronous loader, through the shared read buffer,
+// one step per ProcessLoad. The buffer and the loader's memory hook are installed by the back end.
+class CASyncBank final : public CBank {
+public:
+    static constexpr int kWorkBytes = 98808;
+
+    CASyncBank() = default;
+    ~CASyncBank() override;
+    void Init(const char* name, int type);
+    // 1 while the load runs, 0 when it finished or failed.
+    int ProcessLoad(const char* name, int offset, int length) override;
+    [[nodiscard]] bool StartedLoad() const override { return mLoadState == kBufferObtained; }
+    void DeInit() override;
+    [[nodiscard]] std::int32_t GetLoadState() const { return mLoadState; }
+
+    static inline const ISharedBuffer* mpAsyncSharedBuf = nullptr;
+    static inline void* (*mpLocalMalloc)(int size) = nullptr;
+
+private:
+    static constexpr std::int32_t kIdle = 0;
+    static constexpr std::int32_t kBufferObtained = 1;
+    static constexpr std::int32_t kLoading = 2;
+    // The engine loader's destination: the installed hook.
+    static void* LocalMalloc(int size, void* header, void* state);
+    void GiveBackBuffer();
+
+    std::int32_t mLoadState = kIdle;
+    std::int32_t mBnkHandle = -1;
+    std::int32_t mLoadAttempts = 0;
 };
 
 }  // namespace audio::BriselRT::Bank

@@ -12,7 +12,8 @@ void TbSoundManager::Close() {
     if (!TbAudioSemaphore.IsMainLocked()) {
         AudioAssert("SoundManager", 0, "Unguarded entry into re-entrant function.");
     }
-    mpSystemModule->Close();  // its StopAll does nothing
+    (void)mpSystemModule->StopAll();
+    mpSystemModule->Close();
     mpSystemModule = nullptr;
 }
 

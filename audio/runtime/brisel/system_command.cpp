@@ -16,8 +16,11 @@ int Stop::Execute(TbSoundManager* manager) const {
     return manager->mpSystemModule->StopChannel(static_cast<int>(mHandle)) ? 1 : 0;
 }
 
-int StopAll::Execute(TbSoundManager*) const {
-    return 1;  // the back end's StopAll does nothing
+int StopAll::Execute(TbSoundManager* manager) const {
+    if (manager->mpSystemModule != nullptr) {
+        (void)manager->mpSystemModule->StopAll();
+    }
+    return 1;
 }
 
 int Process::Execute(TbSoundManager* manager) const {

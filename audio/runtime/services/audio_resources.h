@@ -41,6 +41,12 @@ public:
     // False when it was not listed.
     bool Remove(Resource* resource);
     [[nodiscard]] Resource* Find(int tag) const;
+    // The resource with that tag when it is of kind T (by its type id), else null.
+    template <class T>
+    [[nodiscard]] T* FindOfType(const int tag) const {
+        Resource* const found = Find(tag);
+        return found != nullptr && found->GetTypeId() == T::kTypeId ? static_cast<T*>(found) : nullptr;
+    }
     [[nodiscard]] Resource* Head() const { return mpList; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/music/path_player.h"
@@ -23,6 +24,7 @@ namespace cmd = BriselRT::TbSysCommand;
 
 constexpr const char* kBriselHeapName = "Audio::AudioServicesHandler::InitBrisel::BriselHeap";
 constexpr const char* kPathAllocationName = "Audio::Wendlo::something";
+constexpr const char* kStreamingDebugName = "Audio::AudioServicesHandler::InitBrisel::TbSysStreamingDebug";
 constexpr int kEveryTrack = 0x0FFFFFFF;
 
 // Names the runtime's categories for its diagnostics through the services.
@@ -142,6 +144,12 @@ bool AudioServicesHandler::InitBrisel() {
     (void)runtime.SystemCommand(cmd::QueryBankControl(mpIBankControl));
     (void)runtime.GetBriselPlayer().SetListenerOrientation(0, 1, {}, {0, 1, 0}, {0, 0, 1}, {});
     (void)runtime.SystemCommand(cmd::SetOffScreenDucking({1, 5, 40, 80, 30, 60, 50}));
+    const QV::TagValuePair debugName{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>(kStreamingDebugName),
+                                     nullptr};
+    if (void* memory = mpAlloc->Alloc(sizeof(TbSysStreamingDebug), &debugName)) {
+        mpStreamingDebug = new (memory) TbSysStreamingDebug(nullptr);
+        (void)runtime.SystemCommand(cmd::SetStreamingDebugHandler(mpStreamingDebug));
+    }
     (void)runtime.SystemCommand(cmd::SetGameInfo(&gGameInfo));
     return true;
 }
@@ -239,6 +247,11 @@ bool AudioServicesHandler::DeInit() {
         (void)Runtime().SystemCommand(cmd::SetGameInfo(nullptr));
     }
     Runtime().Deinit();
+    if (mpStreamingDebug != nullptr) {  // after the runtime that held it
+        mpStreamingDebug->~TbSysStreamingDebug();
+        mpAlloc->Free(mpStreamingDebug, sizeof(TbSysStreamingDebug));
+        mpStreamingDebug = nullptr;
+    }
     if (mSndStarted) {
         StopSoundEngine();
         mSndStarted = false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/runtime/brisel/brisel_main.h"
+#include "audio/runtime/brisel/debug_hooks.h"
 #include "audio/runtime/brisel/mixer_data.h"
 #include "audio/runtime/services/audio_resources.h"
 #include "audio/runtime/services/cat_emitter.h"
@@ -16,6 +17,26 @@ namespace audio {
 
 inline constexpr std::uint32_t kBriselHeapBytes = 0x100000;
 inline constexpr std::uint32_t kLastBriselMessage = 256;
+
+// What the stream player's debugging is shown: a copy of the properties goes to the query when one is set.
+class IStreamingQuery {
+public:
+    virtual ~IStreamingQuery() = default;
+    virtual void OnStreamingProcess(BriselRT::TStreamingProperties properties) = 0;
+};
+
+class TbSysStreamingDebug final : public BriselRT::IStreamingDebug {
+public:
+    explicit TbSysStreamingDebug(IStreamingQuery* query = nullptr) : mpQuery(query) {}
+    void OnStreamingProcess(BriselRT::TStreamingProperties& properties) override {
+        if (mpQuery != nullptr) {
+            mpQuery->OnStreamingProcess(properties);
+        }
+    }
+
+private:
+    IStreamingQuery* mpQuery;
+};
 
 class IBankLoading {
 public:
@@ -63,6 +84,7 @@ public:
     [[nodiscard]] MixerManager* GetMixerManager() const { return mpMixerManager.get(); }
     [[nodiscard]] KRELL::audio::Mixer* GetMixer() const { return mpMixerObj.get(); }
     [[nodiscard]] BriselRT::BriselMain& Runtime() const { return BriselRT::gBriselMain; }
+    [[nodiscard]] TbSysStreamingDebug* GetStreamingDebug() const { return mpStreamingDebug; }
 
     static IDebug* mpDebug;
     bool mbHashDebug = false;
@@ -81,6 +103,7 @@ private:
     std::unique_ptr<EmitterManager> mpEmitterManager;
     std::unique_ptr<MixerManager> mpMixerManager;
     std::unique_ptr<KRELL::audio::Mixer> mpMixerObj;
+    TbSysStreamingDebug* mpStreamingDebug = nullptr;  // from the allocator, named
     AudioServiceLists mLists;
     bool mSndStarted = false;  // started by these services, so stopped by them
     bool mPathStarted = false;

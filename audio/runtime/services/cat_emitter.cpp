@@ -64,9 +64,8 @@ void CatEmitter::AttachResource(const ResourceId& resource) {
         return;
     }
     mResId = tag;  // kept even while no such resource has loaded
-    Resource* found = mServices.mpResources != nullptr ? mServices.mpResources->Find(tag) : nullptr;
-    if (found != nullptr && found->GetTypeId() == CatResource::kTypeId) {
-        mpResource = static_cast<CatResource*>(found);
+    mpResource = mServices.mpResources != nullptr ? mServices.mpResources->FindOfType<CatResource>(tag) : nullptr;
+    if (mpResource != nullptr) {
         mpResource->AddRef();
     }
 }
@@ -81,13 +80,7 @@ void CatEmitter::DetachResource() {
 }
 
 IMixerBus* CatEmitter::FindBus(const int tag) const {
-    if (mServices.mpBuses == nullptr) {
-        return nullptr;
-    }
-    const auto& buses = *mServices.mpBuses;
-    const auto at =
-        std::find_if(buses.begin(), buses.end(), [tag](const IMixerBus* b) { return b->GetTagId() == tag; });
-    return at != buses.end() ? *at : nullptr;
+    return FindBusByTag(mServices.mpBuses, tag);
 }
 
 int CatEmitter::Play(const std::uint32_t event) {

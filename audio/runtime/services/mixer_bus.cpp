@@ -44,4 +44,24 @@ void MixerImpl::SetSoloMuteState(const bool muted) {
     }
 }
 
+IMixerBus* FindBusByTag(const MixerManager* buses, const int tag) {
+    if (buses == nullptr) {
+        return nullptr;
+    }
+    for (IMixerBus* bus : *buses) {
+        if (bus->GetTagId() == tag) {
+            return bus;
+        }
+    }
+    return nullptr;
+}
+
+bool BusLevelChanged(const IMixerBus* bus, float& last) {
+    if (bus == nullptr || bus->GetValue() == last) {
+        return false;
+    }
+    last = bus->GetValue();
+    return true;
+}
+
 }  // namespace audio

@@ -79,4 +79,9 @@ private:
 // The bus list, newest first.
 using MixerManager = std::forward_list<IMixerBus*>;
 
+// The first bus of the list with that tag, or null (also without a list).
+[[nodiscard]] IMixerBus* FindBusByTag(const MixerManager* buses, int tag);
+// True, with `last` set to it, when the bus's level differs from `last`; false without a bus.
+[[nodiscard]] bool BusLevelChanged(const IMixerBus* bus, float& last);
+
 }  // namespace audio

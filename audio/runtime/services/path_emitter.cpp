@@ -37,10 +37,9 @@ void PathEmitter::AttachResource(const ResourceId& resource) {
         return;
     }
     mResId = static_cast<int>(resource.mCategory);
-    ResourceManager* const resources = sServices != nullptr ? sServices->GetResourceManager() : nullptr;
-    Resource* const found = resources != nullptr ? resources->Find(mResId) : nullptr;
-    if (found != nullptr && found->GetTypeId() == PathResource::kTypeId) {
-        mpResource = static_cast<PathResource*>(found);
+    const ResourceManager* const resources = sServices != nullptr ? sServices->GetResourceManager() : nullptr;
+    mpResource = resources != nullptr ? resources->FindOfType<PathResource>(mResId) : nullptr;
+    if (mpResource != nullptr) {
         mpResource->AddRef();
     }
 }
@@ -55,15 +54,7 @@ void PathEmitter::DetachResource() {
 
 void PathEmitter::AttachMixerBus(const std::uint32_t tag) {
     mMixId = static_cast<int>(tag);
-    mpMixerBus = nullptr;
-    if (MixerManager* const buses = sServices != nullptr ? sServices->GetMixerManager() : nullptr) {
-        for (IMixerBus* bus : *buses) {
-            if (bus->GetTagId() == mMixId) {
-                mpMixerBus = bus;
-                break;
-            }
-        }
-    }
+    mpMixerBus = FindBusByTag(sServices != nullptr ? sServices->GetMixerManager() : nullptr, mMixId);
 }
 
 void PathEmitter::DetachMixerBus() {
@@ -120,13 +111,9 @@ void PathEmitter::Update() {
         DetachResource();
         return;
     }
-    if (mpMixerBus != nullptr) {
-        const float value = mpMixerBus->GetValue();
-        if (value != mLastMixBusValue) {
-            mLastMixBusValue = value;
-            const SNDSYSCRITICAL critical;
-            (void)PATH_volume(AllTracks(), static_cast<signed char>(static_cast<int>(value * 127.0f)));
-        }
+    if (BusLevelChanged(mpMixerBus, mLastMixBusValue)) {
+        const SNDSYSCRITICAL critical;
+        (void)PATH_volume(AllTracks(), static_cast<signed char>(static_cast<int>(mLastMixBusValue * 127.0f)));
     }
     if (mLogEvent != 0 && IsPlaying()) {
         LogEvent("Playing", mLogEvent);

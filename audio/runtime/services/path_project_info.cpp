@@ -5,6 +5,7 @@
 
 #include "audio/runtime/services/audio_services.h"
 #include "foundation/image/byte_order.h"
+#include "platform/os/os_report.h"
 
 namespace audio {
 
@@ -127,6 +128,19 @@ PathEventInfo PathProjectInfo::Event(const std::uint32_t index) const {
     }
     const std::uint32_t entry = mEvents + index * kEntryBytes;
     return {NameAt(Word(entry)), Word(entry + 4), Word(entry + 8)};
+}
+
+bool TakeInProject(PathProjectInfo& project, void* data, const std::uint32_t size, const char* folder) {
+    if (std::strlen(folder) >= kMusicFolderBytes) {
+        OSReport("music project refused: its folder \"%.40s...\" is too long\n", folder);
+        return false;
+    }
+    char why[128] = {};
+    if (!project.SetData(static_cast<std::uint8_t*>(data), size, why)) {
+        OSReport("music project refused: %s\n", why);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace audio

@@ -2,6 +2,7 @@
 // music by. The file is little-endian; it is read where it lies, and each table entry's hash word is
 // filled with the sound-name hash of its name when the file is taken in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace audio {
@@ -58,5 +59,12 @@ private:
     std::uint32_t mNumberOfEvents = 0;
     std::uint32_t mEvents = 0;
 };
+
+// The longest folder a music project's files may lie in, with its end: the player's paths hold 128.
+inline constexpr std::size_t kMusicFolderBytes = 128;
+
+// Takes a project file in for a resource whose music lies in `folder`: false, said on the console, when
+// the folder leaves no room for a name or the file does not hold together.
+bool TakeInProject(PathProjectInfo& project, void* data, std::uint32_t size, const char* folder);
 
 }  // namespace audio

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kErrorText = 64;
 // The player keeps a track's file name in 128 characters; a longer one would name another file.
-constexpr std::size_t kPlayerPathBytes = 128;
+constexpr std::size_t kPlayerPathBytes = kMusicFolderBytes;
 
 struct PathError {
     int code;
@@ -73,13 +73,7 @@ bool PathResource::OnLoaded(void* data, const std::uint32_t size, const char* di
         return false;
     }
     const char* const folder = dir != nullptr ? dir : "";
-    if (std::strlen(folder) >= kPlayerPathBytes) {
-        OSReport("music project refused: its folder \"%.40s...\" is too long\n", folder);
-        return false;
-    }
-    char why[128] = {};
-    if (!mProject.SetData(static_cast<std::uint8_t*>(data), size, why)) {
-        OSReport("music project refused: %s\n", why);
+    if (!TakeInProject(mProject, data, size, folder)) {
         return false;
     }
     std::snprintf(mDir, sizeof mDir, "%s", folder);

@@ -51,6 +51,8 @@ TEST_F(ServicesStart, StartsTheEngineAndTheRuntimeAndGatesBankLoading) {
     ASSERT_TRUE(runtime.IsStarted());
     EXPECT_EQ(runtime.GetSoundManager().mOffScreenDucking.mDuckVolume, 50);
     EXPECT_EQ(runtime.GetMapStreamer().mpGameInfo->Lookup(7), std::string("Unknown"));
+    ASSERT_NE(mServices.GetStreamingDebug(), nullptr);
+    EXPECT_EQ(runtime.GetOrvikModule().GetStreamingDebugHandler(), mServices.GetStreamingDebug());
 
     EXPECT_FALSE(mServices.Pending());
     mServices.AllowBankLoading();

@@ -152,9 +152,9 @@ TEST_F(BackEnd, ListenersHandlesAndReverbPresets) {
     EXPECT_FALSE(mOrvik.IsPaused());
 
     char data[16] = {};
-    EXPECT_FALSE(mOrvik.RegisterReverbPresetData(nullptr, rt::eHall));
-    EXPECT_TRUE(mOrvik.RegisterReverbPresetData(data, rt::eHall));
-    EXPECT_FALSE(mOrvik.RegisterReverbPresetData(data, rt::eHall));
+    EXPECT_FALSE(mOrvik.RegisterReverbPresetData(nullptr, rt::eHall, 16));
+    EXPECT_TRUE(mOrvik.RegisterReverbPresetData(data, rt::eHall, 16));
+    EXPECT_FALSE(mOrvik.RegisterReverbPresetData(data, rt::eHall, 16));
     EXPECT_NE(mCapture.Text().find("SOUND - ReverbPreset 5 already has data\n"), std::string::npos);
 
     rt::TbSoundSystemInfo info;
@@ -162,6 +162,11 @@ TEST_F(BackEnd, ListenersHandlesAndReverbPresets) {
     EXPECT_TRUE(mOrvik.Init(info));
     EXPECT_NE(mCapture.Text().find("TbOrvik: Number of banks out of range\n"), std::string::npos);
     EXPECT_EQ(mOrvik.GetMaxChannels(), 1u);
+
+    const int breaks = mCapture.Breaks();
+    Info volume;
+    EXPECT_EQ(mOrvik.SetChannelVolume(1, volume), 0);  // not this back end's way: reported
+    EXPECT_EQ(mCapture.Breaks(), breaks + 1);
 }
 
 TEST_F(BackEnd, PlaysMemoryBankSamplesOnVoices) {

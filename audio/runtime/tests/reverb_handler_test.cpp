@@ -12,26 +12,18 @@
 #include "audio/runtime/services/audio_module.h"
 #include "audio/runtime/services/audio_services.h"
 #include "audio/runtime/tests/console_image.h"
+#include "audio/runtime/tests/fx_preset_fixture.h"
 #include "audio/runtime/tests/runtime_fixture.h"
 #include "framework/commandline/command_line.h"
 #include "platform/ax/ax.h"
-#include "tools/sound/sound_fx_preset_writer.h"
 
 namespace reverb_handler_test {
 
 using audio_runtime_test::ConsoleImage;
-
-std::vector<std::uint8_t> Hall() {
-    Tools::FxPresetLayout layout;
-    std::string error;
-    EXPECT_TRUE(Tools::ParseFxPresetRecipe("configuration 1\nsource\necho feedback=0.5 delay=37 out=1\nlink 0 1\n",
-                                           "hall", layout, error))
-        << error;
-    return Tools::WriteFxPreset(layout);
-}
+using audio_runtime_test::HallPreset;
 
 TEST(FxPreset, AWrittenPresetPassesAndEveryCutOrBrokenOneIsRefused) {
-    const std::vector<std::uint8_t> hall = Hall();
+    const std::vector<std::uint8_t> hall = HallPreset();
     std::string error;
     ASSERT_TRUE(audio::IsFxPreset(hall.data(), static_cast<unsigned>(hall.size()), &error)) << error;
     for (std::size_t size = 0; size < hall.size(); ++size) {
@@ -80,7 +72,7 @@ TEST_F(Reverb, AReverbAskedForBeforeItsDataStartsAtTheNextLevelChange) {
     EXPECT_EQ(mReverb->CurrentTag(), tag);
     EXPECT_EQ(mReverb->Attached(), nullptr) << "nothing to hear yet";
 
-    ConsoleImage image("hall.fx", Hall());
+    ConsoleImage image("hall.fx", HallPreset());
     cVoskFileIdentifier id;
     id.mpFileName = "Sound/Hall.fx";
     ASSERT_TRUE(Load(image, id));
@@ -107,7 +99,7 @@ TEST_F(Reverb, AReverbAskedForBeforeItsDataStartsAtTheNextLevelChange) {
 }
 
 TEST_F(Reverb, ABrokenPresetIsRefusedWithItsReasonAndNeverListed) {
-    std::vector<std::uint8_t> bytes = Hall();
+    std::vector<std::uint8_t> bytes = HallPreset();
     bytes.resize(bytes.size() - 1);
     ConsoleImage image("broken.fx", bytes);
     cVoskFileIdentifier id;

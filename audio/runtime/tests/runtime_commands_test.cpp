@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "audio/engine/platform/snd_globalfx.h"
 #include "audio/runtime/brisel/brisel_main.h"
+#include "audio/runtime/tests/fx_preset_fixture.h"
 #include "audio/runtime/tests/runtime_fixture.h"
 
 namespace runtime_commands_test {
@@ -94,6 +97,15 @@ TEST_F(Commands, QueriesAndSettingsAnswerAsTheirTableSays) {
     std::uint32_t channels = 77;
     EXPECT_TRUE(Send(cmd::GetMaxNumberOfChannels(channels)));
     EXPECT_EQ(channels, 77u);
+    const std::uint32_t slot = Load({Event(1, {Sound(runtime_fixture::kLong)})});
+    ASSERT_NE(Play(slot, 1), 0u);
+    Run(2);
+    EXPECT_TRUE(Send(cmd::GetNumberOfPlayingChannels(channels)));
+    SNDPROFVOICES voices{};
+    SNDPROFILE_voices(&voices);
+    // The engine's main-processor voices, not the instances: the bank's sound plays on a DSP voice.
+    EXPECT_EQ(channels, static_cast<std::uint32_t>(voices.currentmaincpu));
+    EXPECT_EQ(voices.currentdsp, 1);
     bool loaded = false;
     EXPECT_TRUE(Send(cmd::GetCategoryLoadInfo(loaded)));
     EXPECT_TRUE(loaded);
@@ -104,11 +116,93 @@ TEST_F(Commands, QueriesAndSettingsAnswerAsTheirTableSays) {
     EXPECT_FALSE(Send(cmd::SetListenerDopplerScale()));
     EXPECT_FALSE(Send(cmd::SetEAX()));
     EXPECT_TRUE(Send(cmd::StartOutput()));
-    EXPECT_FALSE(Send(cmd::RegisterReverbPresetData({nullptr, rt::eMaxReverb})));
+    EXPECT_FALSE(Send(cmd::RegisterReverbPresetData({nullptr, rt::eMaxReverb, 0})));
     EXPECT_TRUE(Send(cmd::PauseAll()));
     EXPECT_TRUE(mMain.GetOrvikModule().IsPaused());
     EXPECT_TRUE(Send(cmd::RestartAll()));
     EXPECT_FALSE(mMain.GetOrvikModule().IsPaused());
+}
+
+namespace {
+
+struct Hooks final : rt::IStreamingDebug, rt::ICriticalDebug, rt::IFileFat {
+    void OnStreamingProcess(rt::TStreamingProperties&) override {}
+    void OnBankLoadFailed(const char*) override {}
+};
+
+struct NoBuffer final : rt::ISharedBuffer {
+    bool Lock() const override { return false; }
+    void UnLock() const override {}
+    [[nodiscard]] bool IsLocked() const override { return false; }
+    [[nodiscard]] void* GetBuffer() const override { return nullptr; }
+    [[nodiscard]] int GetSize() const override { return 0; }
+};
+
+}  // namespace
+
+// The hooks are handed to the back end and kept; the buffer reaches the back end and the asynchronous
+// bank kind; the speaker setting runs the system command, whose mask the back end acts on with nothing.
+TEST_F(Commands, HooksBufferAndSpeakersReachTheBackEnd) {
+    rt::TbOrvik& orvik = mMain.GetOrvikModule();
+    Hooks hooks;
+    struct Case {
+        const char* name;
+        bool sent;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"SetFileFat", Send(cmd::SetFileFat(&hooks)), orvik.GetFat() == &hooks},
+        {"SetCriticalDebugHandler", Send(cmd::SetCriticalDebugHandler(&hooks)),
+         orvik.GetCriticalDebugHandler() == &hooks},
+        {"SetStreamingDebugHandler", Send(cmd::SetStreamingDebugHandler(&hooks)),
+         orvik.GetStreamingDebugHandler() == &hooks},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.sent) << c.name;
+        EXPECT_TRUE(c.kept) << c.name;
+    }
+    const NoBuffer buffer;
+    EXPECT_TRUE(Send(cmd::AsyncBankLoadingBuffer(&buffer)));
+    EXPECT_EQ(rt::TbOrvik::mpAsyncSharedBuf, &buffer);
+    EXPECT_EQ(rt::Bank::CASyncBank::mpAsyncSharedBuf, &buffer);
+    EXPECT_TRUE(Send(cmd::AsyncBankLoadingBuffer(nullptr)));
+    EXPECT_EQ(rt::Bank::CASyncBank::mpAsyncSharedBuf, nullptr);
+
+    const std::uint32_t listeners = orvik.GetNumListeners();
+    rt::TbSpeaker::Config config;
+    EXPECT_TRUE(Send(cmd::SetSpeakerConfig(&config)));
+    EXPECT_EQ(orvik.GetNumListeners(), listeners);
+}
+
+// Reverb through commands: a preset beyond the table is refused; with no block registered nothing is
+// wanted and the call succeeds; with one, the software reverb is made on bus 0 at the level asked, and the
+// level command holds its value to 0..1.
+TEST_F(Commands, ReverbIsSetUpFromARegisteredPreset) {
+    rt::TbOrvik& orvik = mMain.GetOrvikModule();
+    EXPECT_FALSE(Send(cmd::SetReverb({10, 0.5f, 0.0f, 0.0f})));
+    EXPECT_TRUE(Send(cmd::SetReverb({rt::eHall, 0.5f, 0.0f, 0.0f})));
+    EXPECT_EQ(orvik.GetSoftwareReverb(), nullptr);
+    EXPECT_TRUE(Send(cmd::SetReverbLevel(0.3f)));  // no processor: nothing fails
+
+    runtime_fixture::ConsoleImage hall("hall", audio_runtime_test::HallPreset());
+    const int size = static_cast<int>(hall.Bytes().size());
+    EXPECT_FALSE(Send(cmd::RegisterReverbPresetData({reinterpret_cast<char*>(hall.Data()), rt::eMaxReverb, size})));
+    EXPECT_FALSE(Send(cmd::RegisterReverbPresetData({reinterpret_cast<char*>(hall.Data()), rt::eHall, 0})));
+    ASSERT_TRUE(Send(cmd::RegisterReverbPresetData({reinterpret_cast<char*>(hall.Data()), rt::eHall, size})));
+    EXPECT_EQ(orvik.GetReverbStatus(), 0x1);
+    // A preset without a block: the processor is made but nothing set up yet, so this fails.
+    EXPECT_FALSE(Send(cmd::SetReverb({rt::eCorridor, 0.5f, 0.0f, 0.0f})));
+    ASSERT_TRUE(Send(cmd::SetReverb({rt::eHall, 0.75f, 0.0f, 0.0f})));
+    EXPECT_EQ(orvik.GetReverbStatus(), 0x9);
+    const Snd::GlobalFxProcessor* reverb = orvik.GetSoftwareReverb();
+    ASSERT_NE(reverb, nullptr);
+    EXPECT_EQ(reverb->Bus(), 0);
+    EXPECT_FLOAT_EQ(reverb->Level(static_cast<Snd::Channel>(0)), 0.75f);
+    EXPECT_TRUE(reverb->Instance() != nullptr);
+    EXPECT_TRUE(Send(cmd::SetReverbLevel(2.0f)));
+    EXPECT_FLOAT_EQ(orvik.GetSoftwareReverb()->Level(static_cast<Snd::Channel>(0)), 1.0f);
+    // Once set up, a later preset without a block still counts as done.
+    EXPECT_TRUE(Send(cmd::SetReverb({rt::eCorridor, 0.5f, 0.0f, 0.0f})));
 }
 
 }  // namespace runtime_commands_test

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "assets/tests/file_test_disc.h"
+#include "audio/engine/core/snd_voice.h"
+#include "audio/engine/mixer/snd_mix.h"
 #include "audio/engine/streams/snd_stream.h"
 #include "audio/engine/tests/engine_start.h"
 #include "audio/runtime/brisel/audio_heap.h"
@@ -187,6 +189,23 @@ protected:
         return rt::SectionStart(mBank, static_cast<std::uint32_t>(sample));
     }
 
+    // The back end with its own stream player in place of the fixture's.
+    void StartBackEnd(rt::TbOrvik& backEnd) {
+        mPlayer.Deinit();
+        rt::TbSoundSystemInfo system;
+        system.mNumberOfBanks = 4;
+        ASSERT_TRUE(backEnd.Init(system));
+    }
+
+    // The bank's second sample, looped for ever.
+    [[nodiscard]] rt::TbSoundSampleInfo LoopOfSample2() {
+        rt::TbSoundSampleInfo info;
+        info.mpBank = &mBank;
+        info.mNumber = 2;
+        info.mLoopCount = 9999;
+        return info;
+    }
+
     [[nodiscard]] const rt::Stream* Slot(std::int32_t handle) const {
         for (int i = 0; i < rt::kStreamSlots; ++i) {
             if (mPlayer.GetSlot(i).mHandle == handle) {
@@ -352,15 +371,9 @@ TEST_F(StreamPlayerTest, SectionsThatCannotPlayFlagTheirSlotAndLeaveTheLoaderFre
 
 // The back end hands streamed-bank samples to the player and stops a stream that failed.
 TEST_F(StreamPlayerTest, TheBackEndStreamsStreamedBanksAndEndsFailedStreams) {
-    mPlayer.Deinit();  // the back end has its own
     rt::TbOrvik backEnd;
-    rt::TbSoundSystemInfo system;
-    system.mNumberOfBanks = 4;
-    ASSERT_TRUE(backEnd.Init(system));
-    rt::TbSoundSampleInfo info;
-    info.mpBank = &mBank;
-    info.mNumber = 2;
-    info.mLoopCount = 9999;
+    StartBackEnd(backEnd);
+    rt::TbSoundSampleInfo info = LoopOfSample2();
     const int handle = backEnd.PlaySample(info);
     EXPECT_EQ(handle, 0x40000001);
     EXPECT_TRUE(backEnd.IsHandleValid(handle));
@@ -390,6 +403,40 @@ TEST_F(StreamPlayerTest, TheBackEndStreamsStreamedBanksAndEndsFailedStreams) {
     EXPECT_FALSE(backEnd.GetStreamPlayer().IsStreamPlaying(lost));
     backEnd.Close();
     missing.DeInit();
+}
+
+// A streamed sound is placed like a voice: its 3-D position becomes an azimuth in degrees for the
+// stream, and the stream's voice turns to it; a 2-D pan does the same.
+TEST_F(StreamPlayerTest, TheBackEndPlacesAStreamedSound) {
+    rt::TbOrvik backEnd;
+    StartBackEnd(backEnd);
+    rt::TbSoundSampleInfo info = LoopOfSample2();
+    info.mPosition = {10.0f, 0.0f, 0.0f};  // on the listener's right vector: the engine's left
+    info.mMask = rt::TbSoundSampleInfo::kMaskPosition;
+    const int handle = backEnd.PlaySample(info);
+    ASSERT_GT(handle, 0);
+    const int channel = backEnd.GetStreamPlayer().GetStreamChannel(handle);
+    int voice = -1;
+    for (int pass = 0; pass < 100 && voice < 0; ++pass) {
+        Host::SettleThreads();
+        backEnd.Process();
+        std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
+        engine_start::MixSlice(out);
+        for (int v = 0; v < SNDVOICEI_count(); ++v) {
+            if (SNDVOICEI_voice(v).state == 1 && SNDVOICEI_voice(v).handle >= 0) {
+                voice = v;
+            }
+        }
+    }
+    ASSERT_GE(voice, 0);
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(SNDVOICEI_voice(voice).azimuth, 49151);  // given before the sound started, applied at its start
+    info.mFlags |= rt::TbSoundSampleInfo::kFlag2D;
+    info.mPan = 0x4000;
+    info.mMask = rt::TbSoundSampleInfo::kMaskPan;
+    EXPECT_EQ(backEnd.SetChannelInfo(handle, nullptr, info), 0);
+    EXPECT_EQ(SNDVOICEI_voice(voice).azimuth, 0x4000);
+    backEnd.Close();
 }
 
 }  // namespace stream_player_test
