@@ -238,16 +238,16 @@ MINI_FRAMES = 6000
 
 
 def game_script(game):
-    spec = GAMES[game]
-    if spec["kind"] == "classic":
-        return (boot_to_the_launch() + launch_to_the_splash() + classic_set_up(spec["people"]) + answers(4000) +
+    entry = GAMES[game]
+    if entry["kind"] == "classic":
+        return (boot_to_the_launch() + launch_to_the_splash() + classic_set_up(entry["people"]) + answers(4000) +
                 watcher(6000))
-    if spec["kind"] == "quick":
+    if entry["kind"] == "quick":
         # Remote 1 waits for the seats to be set, then for the next step of the game within the limit.
         watch = until(20000, "Set player 4", 1) + until(GO_LIMIT_FRAMES, QUICK_PROGRESS, 1) * 1000
-        return boot_to_the_richest_launch() + launch_to_the_splash() + quick_set_up(spec["mode"]) + \
+        return boot_to_the_richest_launch() + launch_to_the_splash() + quick_set_up(entry["mode"]) + \
             quick_turns(150) + watch
-    return mini_game_script(spec["index"])
+    return mini_game_script(entry["index"])
 
 
 class Result:
