@@ -17,6 +17,7 @@
 #include "audio/engine/codecs/snd_layer3.h"
 #include "audio/engine/codecs/snd_xa.h"
 #include "bench/sound_paired_rounds.h"
+#include "tools/sound/sound_layer3_encoder.h"
 #include "tools/sound/sound_layer3_packer.h"
 #include "tools/sound/sound_xa_encoder.h"
 #include "tools/sound/tests/layer3_references.h"
@@ -101,7 +102,7 @@ void BM_Layer3AgainstLibmpg123AndLibavcodec(benchmark::State& state) {
     const std::vector<std::int16_t> left = layer3_references::Tune("title_loop", kRate);
     std::vector<std::int16_t> right = layer3_references::Tune("title_intro", kRate);
     right.resize(left.size());
-    const std::vector<std::uint8_t> mp3 = layer3_references::Encode({left, right}, kRate, 160);
+    const std::vector<std::uint8_t> mp3 = Tools::EncodeLayer3({left, right}, kRate, 160);
     Tools::Layer3Segment segment;
     std::string error;
     if (left.empty() || !Tools::PackLayer3(mp3, segment, error)) {
