@@ -1,13 +1,13 @@
 // The README's walk through a Classic game, pressed as it is written there, on the engine program with the
 // defaults a person gets (the movies on) and an empty save root, the game seeded (-RandomNumberSeed=1) so
-// that its dice bring the person's first go to a square it can buy: the boot's two questions, the title, the
+// that its dice bring the person's first go to a square it can buy: the boot's two notices, the title, the
 // game select's first choice, which launches the program again, its autosave warning, the splash, the
 // passport opened and closed, the carousel turned left to the edition's board, one remote, one person, the
 // four seats and the summary's start; the intro goes on by itself to the fly-by, whose Start begins the game;
 // the hint, the roll for the order of play and the OK on who goes first; the person's go: the roll, the
-// square bought, the accounts opened, the square's card, its mortgage, the card and the accounts closed and
-// the go ended; then the pause menu, its options and the quit to the title. The screens a person must read
-// are kept as pictures and must not be one flat colour.
+// square bought, the accounts opened, a trade with player 2 begun and called off, the square's card, its
+// mortgage, the card and the accounts closed and the go ended; then the pause menu, its options and the quit
+// to the title. The screens a person must read are kept as pictures and must not be one flat colour.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +23,7 @@ namespace {
 
 using classic_person_script::Picture;
 using classic_person_script::Point;
+using classic_person_script::PointAndPress;
 using classic_person_script::Presses;
 using classic_person_script::Step;
 using classic_person_script::Until;
@@ -58,6 +59,15 @@ std::string ToTheFirstGo() {
            Until(4000, "Press A to roll dice") + Picture(20, "readme_first_go") + Step(10, "A");         // the go
 }
 
+// Step 8, from the accounts just opened: `Right` lights the trade button and `a` closes them for the choice of
+// a partner; the pointer on player 2's corner and `a` choose it, and the accounts come back as the trade (its
+// hint closed as before); `b` calls the trade off and the accounts come back.
+std::string TheTradeCalledOff() {
+    return Step(100, "RIGHT") + Step(20, "A") + Until(600, "Tile selected -2") +
+           PointAndPress(240, "0.9", "-0.9", "A") + Until(900, "Hint 37 shows") + Step(300, "A") +
+           Picture(60, "readme_trade") + Step(10, "B") + Until(600, "Player 1 called the trade off") + Step(100, "-");
+}
+
 // The rest of step 5: the buy question's second button buys; after the go `a` opens the accounts (their hint
 // closed as before); the pointer picks the bought square for its card, the first arrow lights its mortgage,
 // `a` presses it, `Right` and `a` say yes, `Up` lights the close bar and `a` puts the card away; `b` closes
@@ -66,11 +76,11 @@ std::string ToTheFirstGo() {
 std::string TheFirstGo() {
     return Until(2000, "Do you want to buy") + Picture(30, "readme_buy") + Step(15, "RIGHT") + Step(10, "A") +
            Until(2000, "Accounts or next turn?") + Step(40, "A") + Until(1500, "Hint 36 shows") + Step(300, "A") +
-           Until(1500, "Started New accounts") + Picture(100, "readme_accounts") + Point(150, "-0.6", "0.5") +
-           "0 2 A pointer -0.6 0.5\n" + Until(300, "Tile selected 5") + Picture(60, "readme_card") + Step(20, "DOWN") +
-           Step(20, "A") + Step(60, "RIGHT") + Step(20, "A") + Until(300, "The bank paid") + Step(60, "UP") +
-           Step(20, "A") + Step(60, "B") + Until(600, "Accounts or next turn?") + Step(40, "RIGHT") +
-           Step(20, "RIGHT") + Step(10, "A");
+           Until(1500, "Started New accounts") + Picture(100, "readme_accounts") + TheTradeCalledOff() +
+           Point(150, "-0.6", "0.5") + "0 2 A pointer -0.6 0.5\n" + Until(300, "Tile selected 5") +
+           Picture(60, "readme_card") + Step(20, "DOWN") + Step(20, "A") + Step(60, "RIGHT") + Step(20, "A") +
+           Until(300, "The bank paid") + Step(60, "UP") + Step(20, "A") + Step(60, "B") +
+           Until(600, "Accounts or next turn?") + Step(40, "RIGHT") + Step(20, "RIGHT") + Step(10, "A");
 }
 
 // Step 7: `+` pauses and the first button goes on; `+` again, `Down` lights the options and `a` opens them,
@@ -95,7 +105,8 @@ TEST(ReadmeWalkProgramTest, TheREADMEsPressesPlayFromTheBootThroughAGoAndThePaus
     for (const char* step :
          {"launched into the Tellus edition", "The fly-by waits for Start", "Hint 38 shows",
           "threw highest and goes first.", "Player 1 starts a go with 15000000", "Do you want to buy Brindle Pier?",
-          "Player 1 paid 1800000 to the bank", "Accounts or next turn?", "Started New accounts", "Tile selected 5",
+          "Player 1 paid 1800000 to the bank", "Accounts or next turn?", "Started New accounts",
+          "Player 1 chose Player 2 to trade with", "Player 1 called the trade off", "Tile selected 5",
           "The bank paid 900000 to player 1", "Accounts or next turn?", "Player 2 starts a go",
           "The game is paused by player 1", "The pause ends", "The game is paused by player 1", "The game is quit"}) {
         const std::size_t found = log.find(step, at);
@@ -104,11 +115,11 @@ TEST(ReadmeWalkProgramTest, TheREADMEsPressesPlayFromTheBootThroughAGoAndThePaus
     }
     EXPECT_EQ(log.find("waited its frames"), std::string::npos) << log;
     for (const char* name :
-         {"readme_legal_text", "readme_autosave",   "readme_ledger", "readme_title",   "readme_game_select",
-          "readme_splash",     "readme_passport",   "readme_board",  "readme_remotes", "readme_people",
-          "readme_seat",       "readme_summary",    "readme_flyby",  "readme_order",   "readme_first_go",
-          "readme_buy",        "readme_accounts",   "readme_card",   "readme_pause",   "readme_options",
-          "readme_quit",       "readme_title_again"}) {
+         {"readme_legal_text", "readme_autosave", "readme_ledger",     "readme_title",   "readme_game_select",
+          "readme_splash",     "readme_passport", "readme_board",      "readme_remotes", "readme_people",
+          "readme_seat",       "readme_summary",  "readme_flyby",      "readme_order",   "readme_first_go",
+          "readme_buy",        "readme_accounts", "readme_trade",      "readme_card",    "readme_pause",
+          "readme_options",    "readme_quit",     "readme_title_again"}) {
         Host::GXPicture picture;
         ASSERT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
             << name << " was never written\n"
