@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -258,6 +259,31 @@ TEST(ProgramOptions, TheEngineProgramTakesTheAudioOptions) {
         EXPECT_EQ(run.err.find("unknown option"), std::string::npos) << run.err;
     }
     std::filesystem::remove_all(save);
+}
+
+// The sound debugging options write nothing: the title's boot, with its sounds, leaves the same lines on
+// standard error with them as without (the heap's closing figures aside).
+TEST(ProgramOptions, TheSoundDebugOptionsWriteNothingMore) {
+    const std::filesystem::path save =
+        std::filesystem::temp_directory_path() / ("vantor-audio-debug-" + std::to_string(::getpid()));
+    const auto lines = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save.string(), "-MaxFrames=400"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const program_process::ProcessRun run = program_process::RunProcess(argv, {}, 120);
+        std::filesystem::remove_all(save);
+        std::string kept;
+        for (std::size_t at = 0; at < run.err.size();) {
+            const std::size_t end = std::min(run.err.find('\n', at), run.err.size());
+            if (run.err.compare(at, 10, "game heap:") != 0) {
+                kept += run.err.substr(at, end - at + 1);
+            }
+            at = end + 1;
+        }
+        return kept;
+    };
+    const std::string plain = lines({});
+    ASSERT_NE(plain.find("reached its limit of 400 frames"), std::string::npos) << plain;
+    EXPECT_EQ(lines({"-audiodebug", "-fullaudiodebug"}), plain);
 }
 
 // A disc path with a blank in it reaches the program whole.

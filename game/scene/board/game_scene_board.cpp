@@ -11,6 +11,7 @@
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
+#include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/scene_token_mover.h"
@@ -838,6 +839,9 @@ void cVNGameSceneBoard::SetupMessagePopup(std::int32_t titleBar, std::int32_t ca
 }
 
 void cVNGameSceneBoard::DisplayMessagePopupText(const char16_t* text) {
+    if (text != nullptr) {
+        VantPrint(u"%s\n", text);  // as the text game prints it: a remote script waits on it to answer
+    }
     Vant::gVNGameSceneMessageBox.DisplayMessagePopup(text);
 }
 
