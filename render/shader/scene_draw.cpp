@@ -16,8 +16,8 @@
 #include "render/shader/render_region_manager.h"
 #include "render/shader/render_surface_manager.h"
 #include "render/shader/scene.h"
-#include "render/shader/scene_stats.h"
 #include "render/shader/scene_state.h"
+#include "render/shader/scene_stats.h"
 #include "render/shader/screen.h"
 
 namespace scene_draw {
@@ -563,7 +563,14 @@ void Scene::ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uin
         // four the whole surface the tiles were halved into. Nothing else points the resolve texture there.
         if (EngineTexture* t = scene_draw::FirstTexture(material);
             t != nullptr && r.pSurfaceInfoMSAA != nullptr && r.pSurfaceInfoMSAA->m_pColourBufferMem != nullptr) {
+            // A texture bound anew (the first frame, or after a change of anti-alias) had no image when its
+            // material's state was sent, so that state is the untextured program: it is built again with the
+            // image, or the quad would cover the screen in its own white.
+            const bool hadNoImage = t->memory_address == nullptr;
             t->memory_address = static_cast<std::uint8_t*>(r.pSurfaceInfoMSAA->m_pColourBufferMem);
+            if (hadNoImage) {
+                scene_draw::PixelShader(material);
+            }
             ProcessTextureState(material->texturesUsedMask, material->texture_list,
                                 material->rstate.texturing_enabled != 0, material->pixel_shader_handle);
         }

@@ -219,6 +219,49 @@ TEST_F(DrawLoopTest, ADisplayRegionIsClearedThenCopiedOutGreyTintedAndSqueezed) 
     EXPECT_TRUE(MatchesGolden("draw_loop_grey_tint_squeeze", shown));
 }
 
+// The render pass's anti-aliased screen: four tiles copied into the surface's quadrants, then the resolve
+// quad draws the surface back. Binding the resolve texture anew (the first frame, or after a change of
+// anti-alias dropped the surfaces) leaves it no image until the resolve points it at the surface; that frame
+// shows what was drawn, as every later one does, never the resolve quad's bare white.
+TEST_F(DrawLoopTest, TheFirstAntiAliasedFrameAfterABindingShowsWhatWasDrawn) {
+    using namespace RegionFlags;
+    Scene::End(true);
+    Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
+    std::int32_t msaa = TM::Register_TextureUnBound("msaa", 1);
+    const std::int16_t resolve = Material(msaa, 30);
+    MM::SetTextureMode(resolve, 1);
+    MM::SetAlphaMode(resolve, 1);
+    const std::int16_t flat = Material(0, 3);
+    for (int frame = 0; frame < 3; ++frame) {
+        if (frame == 2) {
+            static_cast<void>(TM::UnBind_Texture(msaa));  // as a change of anti-alias does
+        }
+        ASSERT_TRUE(Scene::Begin());
+        const long screen = RenderRegionManager::Create(
+            "screen", 0, 0, kWidth, kHeight, RR_FLAG_CLEAR_COLOUR | RR_FLAG_CLEAR_DEPTH | RR_FLAG_DISPLAY | RR_FLAG_AA4,
+            0, 7, 0x30, kWidth, kHeight);
+        ASSERT_GE(screen, 0);
+        RenderRegionManager::SetClearColour(screen, 0);
+        RenderRegionManager::SetActiveRenderRegion(screen);
+        RenderRegionManager::SetScreen2DMatrix(screen);
+        ASSERT_TRUE(TM::Bind_Texture(msaa, screen, 0x20u));
+        Scene::AddResolvePrimitive(resolve);
+        Add(flat, Quad(8, 8, 40, 40, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x80FF0000);  // blue
+        Scene::End(false);
+        const std::uint32_t slot = (Scene::scenes_submitted - 1) % Scene::PrimNumDmaBuffers;
+        Host::GXRasteriser rasteriser;
+        ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[slot], Scene::DisplayListEnd[slot], rasteriser));
+        const GXFifoObj& copy = Scene::RenderTargetCopyFifo[slot];
+        ASSERT_TRUE(Host::GXRasterise(copy.base, copy.base + copy.write, rasteriser));
+        Scene::WaitRender(true);
+        const Host::GXPicture& shown = rasteriser.Display();
+        ASSERT_EQ(shown.width, kWidth);
+        EXPECT_EQ(shown.At(20, 20), (Host::GXRgba{0, 0, 255, 255})) << "frame " << frame << ": the quad";
+        EXPECT_EQ(shown.At(56, 4), (Host::GXRgba{0, 0, 0, 255})) << "frame " << frame << ": the clear";
+    }
+    static_cast<void>(TM::UnRegister_Texture(msaa));
+}
+
 TEST_F(DrawLoopTest, MaterialsSharingATextureAreDrawnTogetherAndStateIsSentOnce) {
     std::vector<std::uint8_t> texels(8 * 8 * 2, 0xFF);
     const std::int32_t shared = TM::Register_Texture("shared", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
