@@ -23,7 +23,9 @@ sys.path.insert(0, os.path.join(ROOT, "bench", "soak"))
 import soak  # noqa: E402
 
 KEYS = {"A": "a", "B": "b", "UP": "Up", "DOWN": "Down", "LEFT": "Left", "RIGHT": "Right", "PLUS": "plus"}
-FRAME_CLOCK = 5  # frames between the program's heap reports, the script's clock
+# Simulation steps between the program's heap reports, the script's clock: the game's frames, which a window
+# steps at 20 a second while its loop passes (and draws) at its own pace.
+FRAME_CLOCK = 5
 
 
 class Log:

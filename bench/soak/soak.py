@@ -117,6 +117,14 @@ def point_at(x, y, rest=30):
             f"0 2 A pointer {x} {y}\n")
 
 
+def press_square(x, y):
+    """A square is lit the frame after the pointer comes onto it, and pressed then. The card of a square
+    shown while the pointer rests on it covers the middle of the board, and the squares under it cannot be
+    pointed at while it is up: it goes 1.5 s after the pointer has left the board, so the pointer waits off
+    the board first."""
+    return f"0 35 - pointer 0 -0.95\n0 3 - pointer {x} {y}\n0 2 A pointer {x} {y}\n"
+
+
 # Where the board's squares that can be owned lie on the screen (from -1 to 1 across and down) in quick
 # play's overhead view, by their place on the track from Go: the view's perspective fitted to the squares a
 # person's program test picks. Go's neighbours lie below the screen's edge and are pointed at on it.
@@ -146,7 +154,7 @@ def quick_turns(count):
     # A press on a square of the person's own outside a pick shows its title deed over the board, which takes
     # the next picks until it is put away: the pointer off the board, down and A put it away after each.
     put_away = "0 10 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A")
-    squares = "".join(point_at(f"{x:.3f}", f"{y:.3f}", 20) + put_away
+    squares = "".join(press_square(f"{x:.3f}", f"{y:.3f}") + put_away
                       for x, y in map(square_on_screen, OWNABLE_SQUARES))
     # The pointer is first taken off the board, as a title deed shown over it is put away only then.
     return (until(300, "playerprompt|Hint") + "0 20 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A") +
@@ -311,6 +319,9 @@ def frames_of(pid):
     return None
 
 
+SHARED_MEMORY = "/dev/shm"
+
+
 def sweep(directory, stop):
     """Drawn runs write a picture a frame drawn; only the drawing is measured, so they go as they come."""
     while not stop.wait(2.0):
@@ -338,8 +349,10 @@ def play(program, game, seed, draw, max_frames, keep, cache):
     stop = threading.Event()
     sweeper = None
     if draw != "none":
-        frames_dir = os.path.join(work, "frames")
-        os.makedirs(frames_dir)
+        # The program writes a picture of each frame it draws (a frame not written is drawn only when a later
+        # one reads it), so a drawn run writes them into memory where it can, and the sweep deletes them.
+        memory = SHARED_MEMORY if os.path.isdir(SHARED_MEMORY) else work
+        frames_dir = tempfile.mkdtemp(prefix="soak-frames-", dir=memory)
         args += [f"-frames={frames_dir}", f"-frameevery={draw}"]
         sweeper = threading.Thread(target=sweep, args=(frames_dir, stop), daemon=True)
         sweeper.start()
@@ -404,6 +417,7 @@ def play(program, game, seed, draw, max_frames, keep, cache):
     stop.set()
     if sweeper:
         sweeper.join()
+        shutil.rmtree(frames_dir, ignore_errors=True)
     result.seconds = time.monotonic() - started
     if not (result.title and status == 0):
         result.aborted = f"status {status}" if status >= 0 else f"signal {-status}"

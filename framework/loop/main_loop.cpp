@@ -24,7 +24,7 @@ std::uint32_t g_HeapReportFrames = 0;
 
 namespace {
 
-std::uint32_t gPassesSinceHeapReport = 0;
+std::uint32_t gFramesSinceHeapReport = 0;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void Open(int, int) {
     g_RecordMemoryLowWaterMark = KRELL::Framework::CommandLine::FindOption("memorylwm");
     const char* value = nullptr;
     g_HeapReportFrames = 0;
-    gPassesSinceHeapReport = 0;
+    gFramesSinceHeapReport = 0;
     if (KRELL::Framework::CommandLine::FindOption(kHeapReportOption, &value) &&
         !ParseHeapReportFrames(value, g_HeapReportFrames)) {
         g_HeapReportFrames = 0;  // the program's command line refuses such a value before the loop opens
@@ -75,12 +75,21 @@ bool Poll() {
     if (g_RecordMemoryLowWaterMark) {
         KRELL::GlobalAllocator::GetSingleton()->TrackLargestFreeLowTide();
     }
-    if (g_HeapReportFrames != 0 && ++gPassesSinceHeapReport >= g_HeapReportFrames) {
-        gPassesSinceHeapReport = 0;
-        KRELL::ReportGameHeap();
-    }
     return updated;
 }
+
+namespace {
+
+// Counted in simulation steps, the game's frames: a window's loop passes far more often than it steps
+// while it waits for the next step or refresh.
+void CountHeapReportFrame() {
+    if (g_HeapReportFrames != 0 && ++gFramesSinceHeapReport >= g_HeapReportFrames) {
+        gFramesSinceHeapReport = 0;
+        KRELL::ReportGameHeap();
+    }
+}
+
+}  // namespace
 
 void Reset() {
     cLoopDispatcher::sDoRender = true;
@@ -93,6 +102,7 @@ void Reset() {
 
 void cLoopDispatcher::SimUpdate(const cTime&) {
     ZTS::MainLoop::Logic::Poll();
+    ZTS::MainLoop::CountHeapReportFrame();
 }
 
 void cLoopDispatcher::RenderUpdate(const cTime&) {

@@ -31,7 +31,8 @@ extern bool g_EnableGameGSCTick;
 extern bool g_ShowFps;
 extern bool g_RecordMemoryLowWaterMark;
 
-// -heapreport[=<frames>]: the game heap's figures on standard error every so many passes (0: never).
+// -heapreport[=<frames>]: the game heap's figures on standard error every so many simulation steps (0:
+// never).
 inline constexpr char kHeapReportOption[] = "heapreport";
 inline constexpr std::uint32_t kHeapReportDefaultFrames = 600;
 extern std::uint32_t g_HeapReportFrames;

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "framework/clocks/clocks.h"
+#include "framework/commandline/command_line.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/tests/fake_render_services.h"
+#include "platform/os/os_report.h"
 #include "platform/os/os_time.h"
 
 namespace {
@@ -80,6 +82,34 @@ TEST_F(MainLoopTest, RunsExactlyNStepsAndNRendersWithoutSleeping) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "post"), 40);
     EXPECT_EQ(std::count(log.begin(), log.end(), "render"), 40);
     EXPECT_EQ(MainLoop::Logic::GetFrameNumber(), 40u);
+}
+
+// A window's loop passes many times between two steps (it waits a millisecond at a time for the next step
+// or refresh); the report's period is in the game's frames, whatever the passes.
+TEST(HeapReportPeriod, CountsSimulationStepsNotPasses) {
+    Host::ScopedSimulatedClock clock;
+    FakeRenderServices fake;
+    const char* argv[] = {"vantor", "-heapreport=2"};
+    KRELL::Framework::CommandLine::GetSingleton().Parse(2, const_cast<char**>(argv));
+    KRELL::Clocks::PreOpen();
+    KRELL::Clocks::Time::Reset();
+    MainLoop::Reset();
+    MainLoop::Open(640, 448);
+    Host::ReportCapture capture;
+    MainLoop::Poll();                        // the first step
+    for (int pass = 0; pass < 20; ++pass) {  // four more steps, one each 50 ms
+        Host::Clock::AdvanceMilliseconds(10);
+        MainLoop::Poll();
+    }
+    const std::string text = capture.Text();
+    std::size_t reports = 0;
+    for (std::size_t at = text.find("game heap: "); at != std::string::npos; at = text.find("game heap: ", at + 1)) {
+        ++reports;
+    }
+    EXPECT_EQ(MainLoop::Logic::GetFrameNumber(), 5u);
+    EXPECT_EQ(reports, 2u);
+    KRELL::Framework::CommandLine::GetSingleton().Clear();
+    MainLoop::Open(640, 448);  // the next test's loop reports nothing
 }
 
 class DeleteMe final : public CEventHandler {
