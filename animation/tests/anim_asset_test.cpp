@@ -286,8 +286,8 @@ TEST(AnimImageTest, TruncatedOversizedAndMalformedImagesAreRefused) {
         const Host::ReportCapture report;
         EXPECT_FALSE(client.Parse(bytes.data(), bytes.size(), "back.anim"));
         char expected[96];
-        std::snprintf(expected, sizeof expected, "back.anim: bad key time (earlier than the key before) at offset 0x%zX",
-                      curve0 + 0x3C + 0x18);
+        std::snprintf(expected, sizeof expected,
+                      "back.anim: bad key time (earlier than the key before) at offset 0x%zX", curve0 + 0x3C + 0x18);
         EXPECT_NE(report.Text().find(expected), std::string::npos) << report.Text();
     }
     std::vector<std::uint8_t> unterminated = good;
@@ -422,8 +422,8 @@ TEST(AnimSmootherTest, FloatAndColourSpringsStepOncePerTick) {
         float error;
     };
     const Step steps[] = {
-        {100, 2.0f, 0x33000014u, 0.8f},    // red 20, alpha 51
-        {100, 2.0f, 0x33000014u, 0.0f},    // a second tick at the same time changes nothing
+        {100, 2.0f, 0x33000014u, 0.8f},     // red 20, alpha 51
+        {100, 2.0f, 0x33000014u, 0.0f},     // a second tick at the same time changes nothing
         {101, 4.24f, 0x6C00002Au, 0.576f},  // red 42.4, alpha 108.12
     };
     AnimPlayer::SimpleSmoother::FloatModifier spring;
@@ -616,6 +616,9 @@ TEST_F(AnimAssetTest, TheDiscCameraCurvesLookAtWhatTheyShow) {
                 nearest = std::min(nearest, FlatDistance(hit, DemoSquare(s)));
             }
             EXPECT_LT(nearest, 12.0f) << name << " at " << part << " looks at (" << hit.x << ", " << hit.z << ")";
+            // From outside the board, so the names printed along the squares' outer edges read upright.
+            const cVector& at = player.GetAnimatedMatrix().wa;
+            EXPECT_GT(std::max(std::fabs(at.x), std::fabs(at.z)), 55.0f) << name << " at " << part;  // the edge
         }
     }
 
@@ -631,6 +634,8 @@ TEST_F(AnimAssetTest, TheDiscCameraCurvesLookAtWhatTheyShow) {
         const float along = toChest.x * look.x + toChest.y * look.y + toChest.z * look.z;
         EXPECT_GT(along, 0.99f * toChest.Length()) << "the presenter ahead at " << part;
     }
+    // It ends on the board's outer side of him (his x points out of the board), as the squares' cameras stand.
+    EXPECT_GT(transition.GetAnimatedMatrix().wa.x, 0.0f);
 
     // The end game turns once round the board, always looking at its middle.
     BrimboAnimPlayer flyOver;

@@ -1,10 +1,45 @@
 #include "frontend/screens/fe_text_layout.h"
 
 #include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/manager/fe_manager.h"
+#include "render/framework/text/orvik_font.h"
+#include "render/shader/engine_material_manager.h"
+
+namespace {
+
+// The string laid out in its own font as the front end will draw it; false while there is no front-end
+// interface or the string's font is not loaded.
+bool FontLayout(const FEString& string, FETextLayout& out) {
+    FEInterface* const fe = gFEngManager.mpFEInterface;
+    if (fe == nullptr || string.pData == nullptr) {
+        return false;
+    }
+    const FEngFontHandle* handle = fe->Handles().Font(string.Handle);
+    if (handle == nullptr || handle->font == nullptr) {
+        return false;
+    }
+    KRELL::RFW::RenderInfo info;
+    info.material_override = EngineMaterialManager::INVALID_MATERIAL_HANDLE;
+    fe->CreateRenderInfo(&info, const_cast<FEString*>(&string), nullptr, 0, nullptr);
+    out.top = info.cliprect.y1;
+    out.lineHeight = info.stringHeight;
+    out.LineCount = info.LineCount;
+    out.bottom = out.top + out.lineHeight * static_cast<float>(out.LineCount + 1);
+    out.bWordBroken = info.bWordBroken;
+    return true;
+}
+
+}  // namespace
 
 FETextLayout CreateRenderInfo(const FEString& string, std::uint32_t* lineBreaks, std::size_t capacity) {
     return gpFETextLayout != nullptr ? gpFETextLayout(string, lineBreaks, capacity)
                                      : FixedPitchLayout(string, lineBreaks, capacity);
+}
+
+FETextLayout MeasureInFont(const FEString& string) {
+    FETextLayout layout;
+    return gpFETextLayout == nullptr && FontLayout(string, layout) ? layout : CreateRenderInfo(string);
 }
 
 namespace {

@@ -22,6 +22,9 @@ inline FETextLayoutFunction gpFETextLayout = nullptr;
 // The installed measure, or the fixed-pitch one.
 [[nodiscard]] FETextLayout CreateRenderInfo(const FEString& string, std::uint32_t* lineBreaks = nullptr,
                                             std::size_t capacity = 0);
+// Without an installed measure, the block as the front end draws it in the string's own font, so that a
+// text shrunk until it fits fits as drawn; CreateRenderInfo while the font is not loaded.
+[[nodiscard]] FETextLayout MeasureInFont(const FEString& string);
 
 // Fixed pitch: every character kFixedAdvance wide and lines kFixedLineHeight high in the string's own
 // units, wrapped at its MaxWidth (0: no wrap) and at line feeds and the two-character "\n".

@@ -111,8 +111,9 @@ TEST(PresenterWalkProgramTest, TheFramesShowThePresenterWalkingAlongTheBoardTheS
     EXPECT_EQ(first.run.status, 1) << first.run.err;  // the script ends, and the run at its limit
     ASSERT_EQ(first.pictures.size(), static_cast<std::size_t>(kPictures));
 
-    // He comes in from the screen's side, strides along the side of the board (a straight line on the
-    // screen too) and pulls up on the square, where he stands.
+    // He comes in from the screen's right (the square's camera looks in from outside the board, so he
+    // walks leftwards on the screen), strides along the side of the board (a straight line on the screen
+    // too) and pulls up on the square, where he stands.
     std::vector<Seen> track;
     std::string where;
     for (const Host::GXPicture& picture : first.pictures) {
@@ -126,7 +127,7 @@ TEST(PresenterWalkProgramTest, TheFramesShowThePresenterWalkingAlongTheBoardTheS
     for (std::size_t i = 1; i < track.size(); ++i) {
         const Seen& from = track[i - 1];
         const Seen& to = track[i];
-        if (from.pixels > 1000 && to.pixels > 1000 && !from.clipped && to.x - from.x > 20.0) {
+        if (from.pixels > 1000 && to.pixels > 1000 && !from.clipped && from.x - to.x > 20.0) {
             if (strides.empty()) {
                 strides.push_back(from);
             }
@@ -136,7 +137,7 @@ TEST(PresenterWalkProgramTest, TheFramesShowThePresenterWalkingAlongTheBoardTheS
     ASSERT_GE(strides.size(), 4u) << "no walk along the board:" << where;
     const Seen& start = strides.front();
     const Seen& end = strides.back();
-    EXPECT_GT(end.x - start.x, 150.0) << where;
+    EXPECT_GT(start.x - end.x, 150.0) << where;
     for (const Seen& at : strides) {
         const double onLine = start.y + (end.y - start.y) * (at.x - start.x) / (end.x - start.x);
         EXPECT_NEAR(at.y, onLine, 4.0) << "off a straight walk:" << where;

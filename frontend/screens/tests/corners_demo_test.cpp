@@ -4,6 +4,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
+#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/Interfaces/fe_text_fit.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "game/rules/board/tile.h"
 
@@ -68,6 +70,30 @@ class CornersPictureTest : public CornersDemoTest {
 protected:
     [[nodiscard]] bool DrawsPictures() const override { return true; }
 };
+
+// Shrunk until it fits, a deed's name fits as the front end draws it in the disc's font: no word split
+// across lines, every line inside the card's wrap width.
+TEST_F(CornersPictureTest, AFlyingDeedsNameFitsTheCardInTheDiscsFont) {
+    ASSERT_NE(LoadCorners(), nullptr);
+    cVNPropertyTile& square = mGame.m_PropertyTiles[0];
+    square.m_TileType = eTT_Property;
+    square.m_TileID = 3;
+    square.m_Value = 900000;
+    mGame.m_pTiles[3] = &square;
+    for (const char16_t* name : {u"Pewter Row", u"Wellspring Pumps", u"Ashvale Crescent"}) {
+        square.SetName(name);
+        Corners::PushMoveProperty(-1, 0, 3);
+        Corners::PlayMoveProperty(3);
+        auto* text = static_cast<FEString*>(Object("CardNamePosNormal"));
+        ASSERT_EQ(TextOf("CardNamePosNormal"), name);
+        const FETextBounds drawn = gFEngManager.mpFEInterface->MeasureString(text, nullptr, nullptr);
+        ASSERT_TRUE(drawn.drawn) << "the disc's font is loaded";
+        EXPECT_FALSE(drawn.wordBroken);
+        EXPECT_GE(drawn.left + FETextFit::kSlack, drawn.boxLeft);
+        EXPECT_LE(drawn.right, drawn.boxRight + FETextFit::kSlack);
+        ASSERT_TRUE(Land());
+    }
+}
 
 TEST_F(CornersPictureTest, CornersWithNotesInFlight) {
     const char16_t* names[] = {u"Ada", u"Bram", u"Cy", u"Dot"};

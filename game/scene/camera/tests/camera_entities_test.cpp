@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "foundation/hash/elf_hash.h"
 #include "game/scene/camera/tests/camera_fixture.h"
+#include "tools/formats/board_level.h"
 #include "tools/formats/entity_writer.h"
 
 namespace {
@@ -162,6 +164,17 @@ TEST_F(CameraEntityTest, EveryDemoBoardCameraLoadsFromTheLevelSource) {
         EXPECT_GT(camera->m_State.m_Fov, 0.0f) << name;
         EXPECT_GT(camera->m_State.m_FarClipDistance, camera->m_State.m_NearClipDistance) << name;
         EXPECT_GT(camera->m_OriginalPos.za.y, 0.0f) << name << " looks down at the board";  // -z points down
+    }
+    // A square's name is printed along its outer edge, to be read from outside the board: each square's
+    // camera stands beyond its square, seen from the board's middle, and looks back down onto it.
+    for (std::size_t i = 0; i < Tools::kBoardSquares; ++i) {
+        const cMatrix& at = FindBoardCamera(names[i].c_str())->m_OriginalPos;
+        const std::array<float, 2> square = Tools::SquareCentre(i);
+        const float out = (at.wa.x - square[0]) * square[0] + (at.wa.z - square[1]) * square[1];
+        EXPECT_GT(out, 0.0f) << names[i] << " stands inside the board";
+        const float reach = at.wa.y / at.za.y;  // along -z down to the board's face
+        EXPECT_NEAR(at.wa.x - reach * at.za.x, square[0], 1.0f) << names[i];
+        EXPECT_NEAR(at.wa.z - reach * at.za.z, square[1], 1.0f) << names[i];
     }
 }
 
