@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "assets/file/file_operations.h"
 #include "audio/engine/banks/snd_bank.h"
 #include "audio/engine/banks/snd_bank_loader.h"
 #include "audio/engine/core/snd_errors.h"
 #include "audio/runtime/brisel/audio_debug.h"
 #include "audio/runtime/brisel/mem_alloc.h"
 #include "foundation/image/image_view.h"
+#include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 
 namespace audio::BriselRT::Bank {
 
@@ -220,7 +223,24 @@ bool CSRMBank::RegisterHeaderData(const char* name, char* data, const std::uint3
         AudioAssert(kFile, 0, "CSRMBank::RegisterHeaderData - invalid samples data '%s'\n", name);
         return false;
     }
-    mpHeaders = reinterpret_cast<const CSRMHeader*>(data + 4);
+    const auto* const headers = reinterpret_cast<const CSRMHeader*>(data + 4);
+    // A stream file cut short would play its lost samples as silence: the bank is refused, named once.
+    const int fileSize = name != nullptr ? FILE_size(name) : 0;
+    if (fileSize > 0) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int64_t start = std::int64_t{mRootOffset} + headers[i].mOffs.Get();
+            if (start >= fileSize) {
+                if (Host::FirstReportOf(name)) {
+                    OSReport(
+                        "audio: the stream file %s is cut short (%d bytes, its sample %d starts at byte %lld); "
+                        "its sounds are left out\n",
+                        name, fileSize, i + 1, static_cast<long long>(start));
+                }
+                return false;
+            }
+        }
+    }
+    mpHeaders = headers;
     mpData = data + 4;
     mExternallyAllocated = true;  // the registry keeps the header data
     mSamples = count;
