@@ -1,8 +1,10 @@
 #include "audio/runtime/brisel/sound_bank.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "assets/file/file_operations.h"
+#include "assets/file/file_system.h"
 #include "audio/engine/banks/snd_bank.h"
 #include "audio/engine/banks/snd_bank_loader.h"
 #include "audio/engine/core/snd_errors.h"
@@ -27,6 +29,12 @@ std::uint32_t BigWord(const std::uint8_t* p) {
 }
 
 }  // namespace
+
+void NameUnplayableStreamFile(const char* file, const char* why) {
+    if (Host::FirstReportOf(file)) {
+        OSReport("audio: the stream file %s cannot be played (%s); its sounds are left out\n", file, why);
+    }
+}
 
 int CSampleFormat::GetSNDSampleRep() const {
     for (const CodecPair& pair : kCodecTable) {
@@ -224,20 +232,21 @@ bool CSRMBank::RegisterHeaderData(const char* name, char* data, const std::uint3
         return false;
     }
     const auto* const headers = reinterpret_cast<const CSRMHeader*>(data + 4);
-    // A stream file cut short would play its lost samples as silence: the bank is refused, named once.
-    const int fileSize = name != nullptr ? FILE_size(name) : 0;
-    if (fileSize > 0) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::int64_t start = std::int64_t{mRootOffset} + headers[i].mOffs.Get();
-            if (start >= fileSize) {
-                if (Host::FirstReportOf(name)) {
-                    OSReport(
-                        "audio: the stream file %s is cut short (%d bytes, its sample %d starts at byte %lld); "
-                        "its sounds are left out\n",
-                        name, fileSize, i + 1, static_cast<long long>(start));
-                }
-                return false;
-            }
+    // A stream file cut short would play its lost samples as silence: the bank is refused, named once. A
+    // missing one is named now, though its sounds may never be asked for; each fails as it is played.
+    const bool disc = name != nullptr && FILE_isinitialised();
+    const int fileSize = disc ? FILE_size(name) : 0;
+    if (disc && fileSize <= 0 && !FILE_exists(name)) {
+        NameUnplayableStreamFile(name, "it cannot be opened");
+    }
+    for (std::int32_t i = 0; i < count && fileSize > 0; ++i) {
+        const std::int64_t start = std::int64_t{mRootOffset} + headers[i].mOffs.Get();
+        if (start >= fileSize) {
+            char why[96];
+            std::snprintf(why, sizeof why, "it is cut short: %d bytes, its sample %d starts at byte %lld", fileSize,
+                          i + 1, static_cast<long long>(start));
+            NameUnplayableStreamFile(name, why);
+            return false;
         }
     }
     mpHeaders = headers;

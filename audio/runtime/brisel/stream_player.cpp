@@ -16,7 +16,6 @@
 #include "audio/runtime/brisel/sound_bank.h"
 #include "audio/runtime/brisel/user_data_notifier.h"
 #include "platform/os/os_report.h"
-#include "platform/os/os_report_once.h"
 
 namespace audio::BriselRT {
 
@@ -87,13 +86,9 @@ void Stream::Clear() {
 
 namespace {
 
-// A stream file the disc has lost or cut short is named once on standard error, whatever the audio trace says:
-// its sound goes unplayed, and the game plays on without it.
 void NameUnreadableStream(const char* file, const std::int32_t code) {
-    if (Host::FirstReportOf(file)) {
-        OSReport("audio: the stream file %s cannot be played (%s); its sounds are left out\n", file,
-                 code == kStreamErrorNoFile ? "it cannot be opened" : "its data is missing or cut short");
-    }
+    Bank::NameUnplayableStreamFile(
+        file, code == kStreamErrorNoFile ? "it cannot be opened" : "its data is missing or cut short");
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(SoundBank, StreamedBanksReadTheirHeaderTable) {
 }
 
 // A streamed bank whose file is shorter than its samples' starts (a file cut short) is refused and named
-// once; the whole file's bank registers.
+// once; the whole file's bank registers, and a missing file's is named.
 class StreamedBankFile : public file_test::StartedDiscFixture {
 protected:
     std::vector<std::uint8_t> mTable = {0, 0, 0,    2,  // two records: offset, length, hash
@@ -176,7 +176,7 @@ protected:
                                         0, 0, 0x20, 0, 0, 0, 0x01, 0xF4, 0xB0, 0xB0, 0xB0, 0xB0};
 };
 
-TEST_F(StreamedBankFile, AFileCutBeforeASamplesStartIsRefusedAndNamedOnce) {
+TEST_F(StreamedBankFile, AFileCutBeforeASamplesStartIsRefusedAndAMissingOneNamed) {
     Host::ReportCapture capture;
     auto* table = reinterpret_cast<char*>(mTable.data());
     Write("Banks/whole.sdt", std::vector<std::uint8_t>(0x2001, 1));
@@ -193,11 +193,20 @@ TEST_F(StreamedBankFile, AFileCutBeforeASamplesStartIsRefusedAndNamedOnce) {
     }
     const std::string text = capture.Text();
     const std::string named =
-        "audio: the stream file Banks/cut-before-sample.sdt is cut short (8192 bytes, its sample 2 starts at byte "
-        "8192); its sounds are left out\n";
+        "audio: the stream file Banks/cut-before-sample.sdt cannot be played (it is cut short: "
+        "8192 bytes, its sample 2 starts at byte 8192); its sounds are left out\n";
     ASSERT_NE(text.find(named), std::string::npos) << text;
     EXPECT_EQ(text.find(named, text.find(named) + 1), std::string::npos) << text;
     EXPECT_EQ(text.find("whole.sdt"), std::string::npos) << text;
+
+    // A missing file is named when its bank registers, though none of its sounds may be asked for.
+    bank::CSRMBank gone;
+    gone.Init("Banks/gone.sdt", 0);
+    EXPECT_TRUE(gone.RegisterHeaderData("Banks/gone.sdt", table, static_cast<std::uint32_t>(mTable.size())));
+    EXPECT_NE(capture.Text().find("audio: the stream file Banks/gone.sdt cannot be played (it cannot be opened); its "
+                                  "sounds are left out\n"),
+              std::string::npos)
+        << capture.Text();
 }
 
 }  // namespace sound_bank_test

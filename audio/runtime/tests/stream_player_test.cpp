@@ -342,11 +342,12 @@ TEST_F(StreamPlayerTest, SectionsThatCannotPlayFlagTheirSlotAndLeaveTheLoaderFre
         std::int32_t error;  // 0: the bank itself is refused
         const char* message;
     };
-    for (const Case& c : {Case{"old user data", "broken.sbk", 0, rt::kStreamErrorOldUserData, "Old user data format"},
-                          Case{"no header", "broken.sbk", 128, rt::kStreamErrorNoHeader, "didn't start with 'SCH1'"},
-                          Case{"past the end", "cut.sbk", 4096, 0,
-                               "cut.sbk is cut short (256 bytes, its sample 1 starts at byte 4096)"},
-                          Case{"no file", "missing.sbk", 0, rt::kStreamErrorNoFile, "File open operation failed"}}) {
+    for (const Case& c :
+         {Case{"old user data", "broken.sbk", 0, rt::kStreamErrorOldUserData, "Old user data format"},
+          Case{"no header", "broken.sbk", 128, rt::kStreamErrorNoHeader, "didn't start with 'SCH1'"},
+          Case{"past the end", "cut.sbk", 4096, 0,
+               "cut.sbk cannot be played (it is cut short: 256 bytes, its sample 1 starts at byte 4096)"},
+          Case{"no file", "missing.sbk", 0, rt::kStreamErrorNoFile, "File open operation failed"}}) {
         std::vector<std::uint8_t> header;
         Tools::AppendBe(header, 1, 4);
         Tools::AppendBe(header, c.offset, 4);
