@@ -155,10 +155,10 @@ endfunction()
 # (GTEST_RANDOM_SEED=<n> ctest -R <name>). Starting a sanitizer process costs more than most tests, so one
 # process per test would make start-up most of the run; the two whole runs are the executable's only entries
 # unless it names SHARDS. An executable whose tests are long program runs (SHARDS) also runs as that many
-# shards side by side, as GoogleTest deals its tests out in turn; its whole runs then leave out the death
-# tests, which run in a fresh process each (the program started again for the one test) and so share
-# nothing, and which are the long program runs, and the suites named *ProgramTest, whose tests start the
-# programs as processes of their own. A failure shows the entry's output, which names each test as it starts
+# shards side by side in its own order, and as half as many shuffled, as GoogleTest deals its tests out in
+# turn; its whole runs then leave out the death tests, which run in a fresh process each (the program started
+# again for the one test) and so share nothing, and which are the long program runs, and the suites named
+# *ProgramTest, whose tests start the programs as processes of their own. A failure shows the entry's output, which names each test as it starts
 # and lists the failed ones at the end.
 function(vantor_add_test_shards name)
     # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
@@ -214,6 +214,17 @@ function(vantor_add_test_shards name)
         add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no ${filter} WORKING_DIRECTORY ${VANTOR_ROOT})
         set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 120
             ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${VANTOR_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+    # The shards run their tests in the program's own order; the same tests run again shuffled, dealt into
+    # half as many entries, so that each test meets other neighbours in another order. Together the two sets
+    # are the whole program run in its own order and shuffled, cut into entries that run side by side.
+    math(EXPR shuffled "(${VANTOR_TEST_SHARDS} + 1) / 2")
+    math(EXPR last "${shuffled} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${name}.shuffled${shard} COMMAND ${name} --gtest_color=no --gtest_shuffle ${filter}
+            WORKING_DIRECTORY ${VANTOR_ROOT})
+        set_tests_properties(${name}.shuffled${shard} PROPERTIES TIMEOUT 240
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shuffled};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()
 

@@ -128,10 +128,12 @@ else
     fi
 fi
 if [ "$short" -eq 1 ] && [ -z "$files" ]; then
-    # Each damage once, on the streams the issue of a stalled board named, and on the game's database; and a
-    # board sound's stream file deleted, which the game plays on without, naming it.
+    # Each damage once, on the streams a stalled board was seen with, and on the game's database; a board
+    # sound's stream file deleted; and each kind of sound file cut short (the music's stream and its bank, a
+    # board's sounds, the speech), which the game plays on without, naming it.
     plan="Game.rpk:flip Game.rpk:delete Chapters/Standard/ENV_Tellus.rpk:cut Chapters/Standard/THEME_Tellus.rpk:zero"
-    plan="$plan Chapters/Standard/board_tellus.sdt:delete"
+    plan="$plan Chapters/Standard/board_tellus.sdt:delete Audio/Music/music.mus:cut Audio/Music/perc0.mus:cut"
+    plan="$plan Chapters/Standard/board_tellus.sdt:cut Game/Speech/Vantor/EN-US_S.sdt:cut"
 else
     plan=""
     for file in $list; do

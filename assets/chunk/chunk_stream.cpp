@@ -8,6 +8,7 @@
 #include "assets/chunk/stream_feed.h"
 #include "assets/file/file_operations.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 
 struct REQUESTSTRUCTtag : FeedRequest {
     const std::uint8_t* memory;  // the next byte to copy of a memory request
@@ -260,6 +261,14 @@ void STREAMHEADERtag::ReadCompleted(int n) {
         r->state = StreamFeed::kRead;
     }
     lock.Unlock();
+    if (!cancelled && reachedEnd && !endChunk && r->kind == StreamFeed::kFile && Host::FirstReportOf(r->name)) {
+        // The file ends before the request's end chunk: it has been cut short. The request ends with what
+        // was read; the file is named once.
+        OSReport(
+            "stream: '%s' ends at byte %d, before the end of the data asked for at byte %d: the file is cut "
+            "short\n",
+            r->name, readPosition, r->offset);
+    }
     if (cancelled || reachedEnd || endChunk) {
         StartNextRequest(urgentPriority);
         return;

@@ -321,22 +321,31 @@ TEST_F(ChunkStreamTest, ChunksOfTheRingsMarkerTypesEndTheRequest) {
     EXPECT_NE(capture.Text().find("STREAM: invalid chunk (type 0xFFFFFFFF"), std::string::npos);
 }
 
-TEST_F(ChunkStreamTest, EveryCutOfAFileDeliversAPrefixOfItsChunks) {
+// A cut file gives what it still holds, and is named once as cut short, however often it is read; the whole
+// file is not named.
+TEST_F(ChunkStreamTest, EveryCutOfAFileDeliversAPrefixOfItsChunksAndNamesItOnce) {
+    Host::ReportCapture capture;
     const Bytes file = Join({Chunk(kTypeA, 100, 1), Chunk(kTypeB, 2500, 2), Chunk(kTypeA, 7, 3), Chunk(kEnd, 4)});
     STREAMHANDLE tap = Create(8192);
     Write("whole.bin", file);
     ASSERT_NE(STREAM_queuefile(tap, "whole.bin", 0, static_cast<int>(kEnd)), 0);
     const std::vector<Seen> whole = Drain(tap);
     ASSERT_EQ(whole.size(), 4U);
+    EXPECT_EQ(capture.Text().find("cut short"), std::string::npos);
     for (std::size_t length = 0; length < file.size(); length += length < 120 ? 1 : 97) {
         SCOPED_TRACE(length);
-        Write("cut.bin", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
-        ASSERT_NE(STREAM_queuefile(tap, "cut.bin", 0, static_cast<int>(kEnd)), 0);
+        Write("cut-short.bin", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
+        ASSERT_NE(STREAM_queuefile(tap, "cut-short.bin", 0, static_cast<int>(kEnd)), 0);
         const std::vector<Seen> seen = Drain(tap);
         ASSERT_LT(seen.size(), whole.size());
         EXPECT_TRUE(std::equal(seen.begin(), seen.end(), whole.begin()));
         EXPECT_TRUE(STREAM_isendofstream(tap));
     }
+    const std::string text = capture.Text();
+    const std::string named = "stream: 'cut-short.bin' ends at byte 0, before the end of the data asked for at byte 0";
+    const std::size_t at = text.find(named);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find("cut-short.bin", at + named.size()), std::string::npos) << text;
 }
 
 TEST_F(ChunkStreamTest, DamagedMemoryBlocksNeverHang) {

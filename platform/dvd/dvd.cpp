@@ -15,6 +15,7 @@
 #include "platform/os/host_log.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 
 namespace {
 
@@ -126,15 +127,16 @@ std::string ResolveIgnoringCase(const std::string& root, std::string_view path) 
     return host;
 }
 
-void ReadDiskId(DiscState& state) {
+// False when the disc has a root but no disc.id to read.
+bool ReadDiskId(DiscState& state) {
     state.id = DVDDiskID{};
     if (state.root.empty()) {
-        return;
+        return true;
     }
     const std::string path = state.root + "/disc.id";
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        return;
+        return false;
     }
     // The game code is the 4 bytes the start-up compares; a missing maker code stays blank.
     char text[6] = {};
@@ -143,6 +145,7 @@ void ReadDiskId(DiscState& state) {
         std::memcpy(state.id.company, text + 4, 2);
     }
     std::fclose(file);
+    return true;
 }
 
 }  // namespace
@@ -150,7 +153,10 @@ void ReadDiskId(DiscState& state) {
 void DVDInit() {
     DiscState& state = State();
     std::lock_guard guard(state.lock);
-    ReadDiskId(state);
+    // A disc without its disc.id still plays, with no game code; the file's absence is said once.
+    if (!ReadDiskId(state) && Host::FirstReportOf((state.root + "/disc.id").c_str())) {
+        OSReport("dvd: the disc has no disc.id (%s/disc.id); it is read with no game code\n", state.root.c_str());
+    }
 }
 
 const DVDDiskID* DVDGetCurrentDiskID() {
@@ -298,7 +304,7 @@ void Disc::SetRoot(const std::string& root) {
     state.root = root;
     state.entries.clear();
     state.entryPaths.clear();
-    ReadDiskId(state);
+    static_cast<void>(ReadDiskId(state));
 }
 
 std::string Disc::DefaultRoot() {

@@ -8,6 +8,7 @@ list(APPEND PLATFORM_SOURCES
     os/os_leak_check.cpp
     os/os_output.cpp
     os/os_report.cpp
+    os/os_report_once.cpp
     os/os_reset.cpp
     os/os_time.cpp)
 list(APPEND PLATFORM_TESTS

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/os_report.h"
+
 namespace {
 
 class DiscTest : public testing::Test {
@@ -36,6 +38,21 @@ TEST_F(DiscTest, FindsFilesAndReadsTheGameCode) {
     EXPECT_GE(entry, 0);
     EXPECT_EQ(DVDConvertPathToEntrynum("data.big"), entry);
     EXPECT_EQ(DVDConvertPathToEntrynum("data2.big"), -1);
+}
+
+// A disc without its disc.id still plays, with no game code; the file's absence is said once.
+TEST_F(DiscTest, ADiscWithoutItsIdPlaysWithNoGameCodeAndSaysSoOnce) {
+    std::filesystem::remove(mRoot / "disc.id");
+    Host::ReportCapture capture;
+    Host::Disc::SetRoot(mRoot.string());
+    DVDInit();
+    DVDInit();
+    EXPECT_EQ(std::string(DVDGetCurrentDiskID()->gameName, 4), std::string(4, '\0'));
+    const std::string named = "dvd: the disc has no disc.id (" + mRoot.string() + "/disc.id)";
+    const std::string text = capture.Text();
+    ASSERT_NE(text.find(named), std::string::npos) << text;
+    EXPECT_EQ(text.find(named, text.find(named) + 1), std::string::npos) << text;
+    EXPECT_EQ(Host::Disc::RootProblem(), "");
 }
 
 TEST_F(DiscTest, NamesMatchWhateverTheirCase) {

@@ -10,6 +10,8 @@
 #include "audio/engine/music/path_route.h"
 #include "audio/engine/music/path_track.h"
 #include "audio/engine/music/path_util.h"
+#include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 
 namespace path_service {
 
@@ -171,6 +173,12 @@ void Evict(PATHTRACK* track, int mode) {
     }
 }
 
+// The file of a bank track's sub-bank n: the track's file without its ".mus", then n and ".mus".
+void SubBankFile(const PATHTRACK& track, int n, char (&name)[160]) {
+    const int keep = std::max(static_cast<int>(std::strlen(track.path)) - 4, 0);
+    std::snprintf(name, sizeof(name), "%.*s%d.mus", keep, track.path, n);
+}
+
 // A failed file load gives its buffer and slot back.
 int LoadFailed(PATHTRACK* track, PATHSUBBANKSTATUS* slot) {
     PATHI_memfree(slot->filedata);
@@ -314,11 +322,13 @@ int PATHI_loadbankdata(PATHTRACK* track, int n, int size) {
     slot->ready = false;
     slot->subbanknum = n;
     char name[160];
-    const int keep = std::max(static_cast<int>(std::strlen(track->path)) - 4, 0);
-    std::snprintf(name, sizeof(name), "%.*s%d.mus", keep, track->path, n);
+    path_service::SubBankFile(*track, n, name);
     std::uint32_t handle = PATH_NO_LOAD;
     slot->filedata = files != nullptr ? files->LoadFile(name, handle, size) : nullptr;
-    slot->filesize = size > 0 ? size : (files != nullptr ? files->FileSize(name) : 0);
+    // The map's size is rounded up to whole kilobytes: the bank is no more than the file holds, so that a
+    // file cut short is found short rather than read on into the buffer's spare bytes.
+    const int fileSize = files != nullptr ? files->FileSize(name) : 0;
+    slot->filesize = size > 0 && fileSize > 0 ? std::min(size, fileSize) : (size > 0 ? size : fileSize);
     if (slot->filedata == nullptr) {
         slot->subbanknum = -1;  // nothing read: the slot is free again
         return kPathNoFile;
@@ -348,6 +358,15 @@ int PATHI_subbankready(PATHTRACK* track, int n) {
         track->loadHandle = PATH_NO_LOAD;
         track->attachStatus = imp.AddSubBank(n, slot->filedata);
         track->fileLoading = false;
+        if (track->attachStatus < 0) {
+            // The game plays on without the bank's sounds.
+            char name[160];
+            path_service::SubBankFile(*track, n, name);
+            if (Host::FirstReportOf(name)) {
+                OSReport("music: the bank file %s is refused (error %d); its sounds are left out\n", name,
+                         track->attachStatus);
+            }
+        }
     }
     if (track->loadingSubBank == n) {
         if (!imp.AddSubBankDone(n)) {
@@ -395,6 +414,26 @@ int PATH_loadbank(int sel, int subbank) {
     }
     Path::SetCurrent(path_service::ProjectOf(track));
     return PATHI_loadbank(track, subbank);
+}
+
+std::int64_t PATH_streamreach(int sel) {
+    const Path::PlayerLock lock;
+    const PATHTRACK* const track = path_service::Selected(sel);
+    const WENDLOSTATE* const project = track != nullptr ? path_service::ProjectOf(track) : nullptr;
+    if (project == nullptr) {
+        return -1;
+    }
+    std::int64_t reach = 0;
+    for (int node = 0; node < project->counts.nodes; ++node) {
+        const std::uint8_t* const at = PATHI_nodeptr(*project, node);
+        std::uint32_t position = 0;
+        std::uint32_t duration = 0;
+        if (at != nullptr && PathNode(at).Slot() == track->slot &&
+            PATHI_nodesample(*project, node, position, duration)) {
+            reach = std::max<std::int64_t>(reach, std::int64_t{position} * 128);
+        }
+    }
+    return reach;
 }
 
 Path::IPathTrack* PATH_createstreamimp(int sel, int requests, float bufferSeconds) {

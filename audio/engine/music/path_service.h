@@ -26,6 +26,9 @@ int PATHI_subbankready(PATHTRACK* track, int subbank);
 int PATHI_unloadbank(PATHTRACK* track, int subbank);
 
 int PATH_loadbank(int sel, int subbank);
+// The furthest byte of its file a stream track's nodes start playing at (a node's position word times
+// 128), so that a file shorter than that is known cut short before it plays; -1 for no such track.
+[[nodiscard]] std::int64_t PATH_streamreach(int sel);
 // Gives the track a stream implementation of `requests` request records and a buffer of that many
 // seconds at its data rate; the implementation, or null.
 Path::IPathTrack* PATH_createstreamimp(int sel, int requests, float bufferSeconds);

@@ -12,6 +12,7 @@
 #include "assets/tests/file_test_disc.h"
 #include "audio/engine/music/path_service.h"
 #include "audio/engine/tests/path_fakes.h"
+#include "platform/os/os_report.h"
 #include "tools/sound/sound_music_map_writer.h"
 
 namespace {
@@ -62,7 +63,41 @@ protected:
         }
         return done;
     }
+    static constexpr int kTrack = (1 << 24) | (1 << 28) | 1;
+    // A project whose one bank track plays `file`'s sub-banks (the map asks for 1 KB of the first), on the
+    // fake track: null when it does not register.
+    PATHTRACK* BankTrack(const char* file) {
+        Tools::MusicProjectLayout layout;
+        std::string error;
+        EXPECT_TRUE(Tools::ParseMusicRecipe(
+            "project p\nmap id=0\ntrack perc selector=0 first=0\nsubbank aram=1\nsample position=0 ms=0\n", "p", layout,
+            error));
+        const std::vector<std::uint8_t> bytes = Tools::WriteMusicMap(layout);
+        mMap.assign(bytes.size() / 4 + 1, 0);
+        std::memcpy(mMap.data(), bytes.data(), bytes.size());
+        if (PATH_addmapfile(reinterpret_cast<std::uint8_t*>(mMap.data()), static_cast<int>(bytes.size())) != 0 ||
+            PATH_createbanktrack(kTrack, file, 2) != 0) {
+            return nullptr;
+        }
+        mFake = new path_fakes::FakeTrack(&mLog);
+        mFake->banks.resize(2);
+        PATHTRACK* const track = Path::TrackOf(kTrack);
+        track->imp = mFake;
+        const Path::PlayerLock lock;
+        mFake->SetTrackInfo(PATHI_trackinfo(*Path::ProjectAt(0), 0));
+        return track;
+    }
+    // Services the player until the track's sub-bank load has ended.
+    static void FinishSubBank(const PATHTRACK& track) {
+        for (int i = 0; i < 20000 && track.loadingSubBank >= 0; ++i) {
+            PATHI_servicetask();
+            ::usleep(100);
+        }
+    }
     path_fakes::MallocAllocator allocator;
+    std::vector<std::uint32_t> mMap;
+    std::vector<std::string> mLog;
+    path_fakes::FakeTrack* mFake = nullptr;
 };
 
 // Reads finish done with their bytes, or failed when the file is missing or empty: a failed read is never
@@ -102,36 +137,34 @@ TEST_F(PathFileAdapterTest, AsynchronousReadsFinishDoneOrFailed) {
 // A sub-bank whose file is missing: the player frees the buffer and the slot once the read fails, so the
 // sub-bank can be asked for again.
 TEST_F(PathFileAdapterTest, AMissingSubBankFileLeavesNothingClaimed) {
-    Tools::MusicProjectLayout layout;
-    std::string error;
-    ASSERT_TRUE(Tools::ParseMusicRecipe(
-        "project p\nmap id=0\ntrack perc selector=0 first=0\nsubbank aram=1\nsample position=0 ms=0\n", "p", layout,
-        error));
-    const std::vector<std::uint8_t> bytes = Tools::WriteMusicMap(layout);
-    std::vector<std::uint32_t> words(bytes.size() / 4 + 1);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
-    ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(words.data()), static_cast<int>(bytes.size())), 0);
-    constexpr int kTrack = (1 << 24) | (1 << 28) | 1;
-    ASSERT_EQ(PATH_createbanktrack(kTrack, "gone.mus", 2), 0);
-    std::vector<std::string> log;
-    auto* const fake = new path_fakes::FakeTrack(&log);
-    fake->banks.resize(2);
-    PATHTRACK* const track = Path::TrackOf(kTrack);
-    track->imp = fake;
-    {
-        const Path::PlayerLock lock;
-        fake->SetTrackInfo(PATHI_trackinfo(*Path::ProjectAt(0), 0));
-    }
+    PATHTRACK* const track = BankTrack("gone.mus");
+    ASSERT_NE(track, nullptr);
     ASSERT_EQ(PATH_loadbank(kTrack, 0), 0);
-    for (int i = 0; i < 20000 && track->loadingSubBank >= 0; ++i) {
-        PATHI_servicetask();
-        ::usleep(100);
-    }
+    FinishSubBank(*track);
     EXPECT_EQ(track->loadingSubBank, -1);
-    EXPECT_EQ(fake->GetSubBankPtr(0), nullptr);
-    EXPECT_EQ(log, std::vector<std::string>{});  // nothing attached
-    EXPECT_EQ(allocator.live, 1);                // the track alone
-    PATH_destroy(-1);                            // while its log and map live
+    EXPECT_EQ(mFake->GetSubBankPtr(0), nullptr);
+    EXPECT_EQ(mLog, std::vector<std::string>{});  // nothing attached
+    EXPECT_EQ(allocator.live, 1);                 // the track alone
+    PATH_destroy(-1);                             // while its log and map live
+}
+
+// The map gives a sub-bank's size in whole kilobytes: the bank handed over holds no more than its file, so a
+// file cut short is not read on into the buffer's spare bytes. A bank refused is named once, and the track
+// plays on without it.
+TEST_F(PathFileAdapterTest, ASubBankHoldsNoMoreThanItsFileAndARefusedOneIsNamed) {
+    Host::ReportCapture capture;
+    Write("short0.mus", file_test::Pattern(100));
+    PATHTRACK* const track = BankTrack("short.mus");
+    ASSERT_NE(track, nullptr);
+    mFake->attachResult = -5;
+    ASSERT_EQ(PATH_loadbank(kTrack, 0), 0);
+    FinishSubBank(*track);
+    EXPECT_EQ(mFake->attachedSizes, std::vector<int>{100});
+    ASSERT_NE(mFake->GetSubBankPtr(0), nullptr);
+    EXPECT_TRUE(mFake->GetSubBankPtr(0)->ready);
+    const std::string named = "music: the bank file short0.mus is refused (error -5); its sounds are left out\n";
+    EXPECT_NE(capture.Text().find(named), std::string::npos) << capture.Text();
+    PATH_destroy(-1);
 }
 
 }  // namespace

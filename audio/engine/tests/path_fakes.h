@@ -101,7 +101,8 @@ public:
     PATHSUBBANKSTATUS* GetAvailSubBankPtr() override { return GetSubBankPtr(-1); }
     int AddSubBank(int n, void*) override {
         mLog->push_back("attach " + std::to_string(n));
-        return 7;
+        attachedSizes.push_back(GetSubBankPtr(n) != nullptr ? GetSubBankPtr(n)->filesize : -1);
+        return attachResult;
     }
     bool AddSubBankDone(int) override { return attached; }
     int DetachSubBankHeader(int n, int status) override {
@@ -117,6 +118,8 @@ public:
     }
     int ready = 0;
     bool attached = true;
+    int attachResult = 7;
+    std::vector<int> attachedSizes;  // each attached sub-bank's bytes
     std::vector<PATHSUBBANKSTATUS> banks;
     std::vector<int> left;
     int total = 0;

@@ -1,13 +1,18 @@
 #include "audio/runtime/brisel/sound_bank.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "assets/file/file_operations.h"
+#include "assets/file/file_system.h"
 #include "audio/engine/banks/snd_bank.h"
 #include "audio/engine/banks/snd_bank_loader.h"
 #include "audio/engine/core/snd_errors.h"
 #include "audio/runtime/brisel/audio_debug.h"
 #include "audio/runtime/brisel/mem_alloc.h"
 #include "foundation/image/image_view.h"
+#include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 
 namespace audio::BriselRT::Bank {
 
@@ -24,6 +29,12 @@ std::uint32_t BigWord(const std::uint8_t* p) {
 }
 
 }  // namespace
+
+void NameUnplayableStreamFile(const char* file, const char* why) {
+    if (Host::FirstReportOf(file)) {
+        OSReport("audio: the stream file %s cannot be played (%s); its sounds are left out\n", file, why);
+    }
+}
 
 int CSampleFormat::GetSNDSampleRep() const {
     for (const CodecPair& pair : kCodecTable) {
@@ -220,7 +231,25 @@ bool CSRMBank::RegisterHeaderData(const char* name, char* data, const std::uint3
         AudioAssert(kFile, 0, "CSRMBank::RegisterHeaderData - invalid samples data '%s'\n", name);
         return false;
     }
-    mpHeaders = reinterpret_cast<const CSRMHeader*>(data + 4);
+    const auto* const headers = reinterpret_cast<const CSRMHeader*>(data + 4);
+    // A stream file cut short would play its lost samples as silence: the bank is refused, named once. A
+    // missing one is named now, though its sounds may never be asked for; each fails as it is played.
+    const bool disc = name != nullptr && FILE_isinitialised();
+    const int fileSize = disc ? FILE_size(name) : 0;
+    if (disc && fileSize <= 0 && !FILE_exists(name)) {
+        NameUnplayableStreamFile(name, "it cannot be opened");
+    }
+    for (std::int32_t i = 0; i < count && fileSize > 0; ++i) {
+        const std::int64_t start = std::int64_t{mRootOffset} + headers[i].mOffs.Get();
+        if (start >= fileSize) {
+            char why[96];
+            std::snprintf(why, sizeof why, "it is cut short: %d bytes, its sample %d starts at byte %lld", fileSize,
+                          i + 1, static_cast<long long>(start));
+            NameUnplayableStreamFile(name, why);
+            return false;
+        }
+    }
+    mpHeaders = headers;
     mpData = data + 4;
     mExternallyAllocated = true;  // the registry keeps the header data
     mSamples = count;

@@ -162,4 +162,8 @@ private:
     std::int32_t mLoadAttempts = 0;
 };
 
+// A stream file the disc has lost or cut short is named once on standard error, whatever the audio trace says,
+// with why: its sounds go unplayed and the game plays on without them.
+void NameUnplayableStreamFile(const char* file, const char* why);
+
 }  // namespace audio::BriselRT::Bank

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "assets/file/file_operations.h"
 #include "audio/engine/core/snd_system.h"
@@ -87,25 +86,9 @@ void Stream::Clear() {
 
 namespace {
 
-// A stream file the disc has lost or cut short is named once on standard error, whatever the audio trace says:
-// its sound goes unplayed, and the game plays on without it.
 void NameUnreadableStream(const char* file, const std::int32_t code) {
-    constexpr std::size_t kRemembered = 8;
-    constexpr std::size_t kNameBytes = 96;
-    static std::array<std::array<char, kNameBytes>, kRemembered> named{};
-    static std::size_t next = 0;
-    static std::mutex lock;
-    const char* const name = file != nullptr ? file : "";
-    const std::lock_guard guard(lock);
-    for (const std::array<char, kNameBytes>& seen : named) {
-        if (std::strncmp(seen.data(), name, kNameBytes - 1) == 0 && seen[0] != '\0') {
-            return;
-        }
-    }
-    std::snprintf(named[next].data(), kNameBytes, "%s", name);
-    next = (next + 1) % kRemembered;
-    OSReport("audio: the stream file %s cannot be played (%s); its sounds are left out\n", name,
-             code == kStreamErrorNoFile ? "it cannot be opened" : "its data is missing or cut short");
+    Bank::NameUnplayableStreamFile(
+        file, code == kStreamErrorNoFile ? "it cannot be opened" : "its data is missing or cut short");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "audio/engine/music/path_player.h"
 #include "audio/engine/music/path_service.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 
 namespace audio {
 
@@ -119,6 +120,19 @@ bool PathResource::RegisterTrack() {
         if (made < 0) {
             UnRegisterAll();
             return Failed("its stream track", made);
+        }
+        // A stream file cut short would play its lost part as silence: the project goes without its music.
+        const std::int64_t reach = PATH_streamreach(sel);
+        const int size = FILE_size(mpMusName);
+        if (size > 0 && reach >= size) {
+            UnRegisterAll();
+            if (Host::FirstReportOf(mpMusName)) {
+                OSReport(
+                    "music project %s: its stream file %s is cut short (%d bytes, its music reaches byte %lld); "
+                    "its music is left out\n",
+                    mProject.Name() != nullptr ? mProject.Name() : "", mpMusName, size, static_cast<long long>(reach));
+            }
+            return false;
         }
     }
     if (PATH_createstreamimp(sel, kPathStreamRequests, kPathStreamSeconds) == nullptr) {

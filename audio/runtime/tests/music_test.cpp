@@ -9,6 +9,7 @@
 #include <list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/tests/file_test_disc.h"
@@ -50,6 +51,9 @@ constexpr const char* kMusic =
     "event Theme_A id=1\n"
     "event theme_b id=2\n"
     "event hidden id=3 nostart\n";
+
+// Our disc's project and, when asked, its stream file's bytes.
+std::vector<std::uint8_t> DiscProject(std::vector<std::uint8_t>* stream = nullptr);
 
 // A project file from recipe lines, held on a 4-byte boundary.
 struct ProjectFile {
@@ -222,6 +226,13 @@ protected:
         runtime_fixture::TraceChannelsOff();
         Host::Ax::Reset();
         StartedDiscFixture::TearDown();
+    }
+    // Our disc's project, its stream file on the disc.
+    ProjectFile& DiscProjectFile() {
+        std::vector<std::uint8_t> stream;
+        ProjectFile& file = mProjectFiles.emplace_back(DiscProject(&stream));
+        Write("Audio/Music/music.mus", stream);
+        return file;
     }
     // The asset system hands the project file to the "MPF" handler.
     void Load(ProjectFile& file, const char* path = "Game/vantor.mpf") {
@@ -427,12 +438,17 @@ TEST_F(MusicChannel, FailedRegistrationsAreReportedAndEndTheTurn) {
         const char* what;
         const char* missing;  // a file taken off the disc
         int done;             // how the sub-bank's read ends
+        const char* sample;   // a sample the stream's node plays in place of the project's own
         const char* said;
     };
     const Case cases[] = {
-        {"no stream file", "Audio/Music/music.mus", Path::kLoadDone, "Audio/Music/music.mus"},
-        {"no first sub-bank", "Audio/Music/perc0.mus", Path::kLoadDone, "Audio/Music/perc0.mus"},
-        {"a failed read", nullptr, Path::kLoadFailed, "first sub-bank did not load"},
+        {"no stream file", "Audio/Music/music.mus", Path::kLoadDone, "", "Audio/Music/music.mus"},
+        {"no first sub-bank", "Audio/Music/perc0.mus", Path::kLoadDone, "", "Audio/Music/perc0.mus"},
+        {"a failed read", nullptr, Path::kLoadFailed, "", "first sub-bank did not load"},
+        // The node starts at byte 512 of a 1-byte stream file: a file cut short.
+        {"a stream file cut short", nullptr, Path::kLoadDone, "sample position=4 ms=100\n",
+         "its stream file Audio/Music/music.mus is cut short (1 bytes, its music reaches byte 512); its music is "
+         "left out"},
     };
     for (const Case& c : cases) {
         Write("Audio/Music/music.mus", {1});
@@ -442,7 +458,7 @@ TEST_F(MusicChannel, FailedRegistrationsAreReportedAndEndTheTurn) {
         }
         mFiles->done = c.done;
         mReport.Clear();
-        ProjectFile& file = File(std::string(kStreamTrack) + kBankTrack);
+        ProjectFile& file = File(std::string(kStreamTrack) + kBankTrack + c.sample);
         Load(file);
         EXPECT_TRUE(LoadBanks()) << c.what;
         EXPECT_NE(mReport.Text().find(c.said), std::string::npos) << c.what << ": " << mReport.Text();
@@ -485,16 +501,19 @@ TEST_F(MusicChannel, RefusedFilesAndMusicOffLeaveThePlayerAlone) {
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1);
 }
 
-// Our disc's project, written from its recipe as the disc's build writes it.
-std::vector<std::uint8_t> DiscProject() {
+// Our disc's project, written from its recipe as the disc's build writes it, and its stream file's bytes.
+std::vector<std::uint8_t> DiscProject(std::vector<std::uint8_t>* stream) {
     std::ifstream in("data/demo/sounds/vantor.music");
     std::ostringstream text;
     text << in.rdbuf();
     Tools::MusicProjectLayout layout;
     std::string error;
     EXPECT_TRUE(Tools::ParseMusicRecipe(text.str(), "vantor.music", layout, error)) << error;
-    (void)Tools::PackMusicTunes(layout, "data/demo/sounds", 96, error);
+    std::vector<std::uint8_t> tunes = Tools::PackMusicTunes(layout, "data/demo/sounds", 96, error);
     EXPECT_EQ(error, "");
+    if (stream != nullptr) {
+        *stream = std::move(tunes);
+    }
     return Tools::WriteMusicProject(layout);
 }
 
@@ -503,7 +522,9 @@ std::vector<std::uint8_t> DiscProject() {
 // behind the bar playing, so it enters on the bar line; "stop" fades the music out and the next tune fades
 // it in again.
 TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLine) {
-    const std::vector<std::uint8_t> bytes = DiscProject();
+    std::vector<std::uint8_t> stream;
+    const std::vector<std::uint8_t> bytes = DiscProject(&stream);
+    Write("Audio/Music/music.mus", stream);
     ProjectFile copy(bytes);
     PathProjectInfo info;
     char why[128] = {};
@@ -587,7 +608,7 @@ TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLin
 // The intro's exit tune: the track's walk ends a lead time before the tune does (the player wants its next
 // node by then), and the tune plays out. Whoever waits for the music's end hears the whole tune.
 TEST_F(MusicChannel, TheExitTunePlaysUntilItsLastNodeHasPlayedOut) {
-    ProjectFile& file = mProjectFiles.emplace_back(DiscProject());
+    ProjectFile& file = DiscProjectFile();
     Load(file);
     ASSERT_TRUE(LoadBanks());
     ASSERT_NE(Track(0), nullptr);
@@ -634,7 +655,7 @@ TEST_F(MusicChannel, TheDiscsMixFadesTheMusicOverAChapterFadeAndBack) {
     const auto mixSize = static_cast<std::uint32_t>(mix.Bytes().size());
     KRELL::audio::MixerResourceHandler mixers{mModule};
     ASSERT_TRUE(mixers.Init(mix.Data(), mixSize, &mId));
-    ProjectFile& file = mProjectFiles.emplace_back(DiscProject());
+    ProjectFile& file = DiscProjectFile();
     Load(file);
     ASSERT_TRUE(LoadBanks());
     audio::services::MixerHandler* const mixer = mModule.GetServicesMixerHandler();

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/tests/file_test_disc.h"
 #include "audio/engine/banks/snd_bank.h"
 #include "audio/engine/tests/engine_start.h"
 #include "audio/runtime/tests/console_image.h"
 #include "audio/runtime/tests/trace_capture.h"
+#include "platform/os/os_report.h"
 #include "tools/sound/sound_bath_table.h"
 
 namespace sound_bank_test {
@@ -163,6 +165,48 @@ TEST_F(SoundBank, StreamedBanksReadTheirHeaderTable) {
     bank::CSRMBank none;
     EXPECT_FALSE(none.RegisterHeaderData("none", reinterpret_cast<char*>(empty.data()), 4));
     EXPECT_FALSE(none.RegisterHeaderData("none", nullptr, 0));
+}
+
+// A streamed bank whose file is shorter than its samples' starts (a file cut short) is refused and named
+// once; the whole file's bank registers, and a missing file's is named.
+class StreamedBankFile : public file_test::StartedDiscFixture {
+protected:
+    std::vector<std::uint8_t> mTable = {0, 0, 0,    2,  // two records: offset, length, hash
+                                        0, 0, 0,    0, 0, 0, 0x03, 0xE8, 0xA0, 0xA0, 0xA0, 0xA0,
+                                        0, 0, 0x20, 0, 0, 0, 0x01, 0xF4, 0xB0, 0xB0, 0xB0, 0xB0};
+};
+
+TEST_F(StreamedBankFile, AFileCutBeforeASamplesStartIsRefusedAndAMissingOneNamed) {
+    Host::ReportCapture capture;
+    auto* table = reinterpret_cast<char*>(mTable.data());
+    Write("Banks/whole.sdt", std::vector<std::uint8_t>(0x2001, 1));
+    Write("Banks/cut-before-sample.sdt", std::vector<std::uint8_t>(0x2000, 1));
+    bank::CSRMBank whole;
+    whole.Init("Banks/whole.sdt", 0);
+    EXPECT_TRUE(whole.RegisterHeaderData("Banks/whole.sdt", table, static_cast<std::uint32_t>(mTable.size())));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bank::CSRMBank cut;
+        cut.Init("Banks/cut-before-sample.sdt", 0);
+        EXPECT_FALSE(
+            cut.RegisterHeaderData("Banks/cut-before-sample.sdt", table, static_cast<std::uint32_t>(mTable.size())));
+        EXPECT_EQ(cut.GetSampleCount(), 0);
+    }
+    const std::string text = capture.Text();
+    const std::string named =
+        "audio: the stream file Banks/cut-before-sample.sdt cannot be played (it is cut short: "
+        "8192 bytes, its sample 2 starts at byte 8192); its sounds are left out\n";
+    ASSERT_NE(text.find(named), std::string::npos) << text;
+    EXPECT_EQ(text.find(named, text.find(named) + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("whole.sdt"), std::string::npos) << text;
+
+    // A missing file is named when its bank registers, though none of its sounds may be asked for.
+    bank::CSRMBank gone;
+    gone.Init("Banks/gone.sdt", 0);
+    EXPECT_TRUE(gone.RegisterHeaderData("Banks/gone.sdt", table, static_cast<std::uint32_t>(mTable.size())));
+    EXPECT_NE(capture.Text().find("audio: the stream file Banks/gone.sdt cannot be played (it cannot be opened); its "
+                                  "sounds are left out\n"),
+              std::string::npos)
+        << capture.Text();
 }
 
 }  // namespace sound_bank_test

@@ -17,6 +17,7 @@
 #include "audio/runtime/brisel/sound_bank.h"
 #include "audio/runtime/brisel/user_data_notifier.h"
 #include "audio/runtime/tests/trace_capture.h"
+#include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
 #include "tools/formats/byte_put.h"
 #include "tools/sound/sound_streamed_bank_writer.h"
@@ -326,23 +327,27 @@ TEST_F(StreamPlayerTest, ASegmentedStreamAsksItsInstanceForEachNextSection) {
 // A section that cannot play flags its slot; the back end's next update then stops it with -2. The
 // loader is idle again after every failure, so later requests still play.
 TEST_F(StreamPlayerTest, SectionsThatCannotPlayFlagTheirSlotAndLeaveTheLoaderFree) {
+    Host::ReportCapture report;
     std::vector<std::uint8_t> hash = Section("", 0, 0, 64, 128);
     std::copy_n("HASH", 4, hash.begin() + 4);
     std::vector<std::uint8_t> file = hash;
     const std::vector<std::uint8_t> noHeader = Section("ADAT", 2, 20, 96, 128);
     file.insert(file.end(), noHeader.begin(), noHeader.end());
     Write("broken.sbk", file);
+    Write("cut.sbk", file);
     struct Case {
         const char* what;
         const char* name;
         std::uint32_t offset;
-        std::int32_t error;
+        std::int32_t error;  // 0: the bank itself is refused
         const char* message;
     };
-    for (const Case& c : {Case{"old user data", "broken.sbk", 0, rt::kStreamErrorOldUserData, "Old user data format"},
-                          Case{"no header", "broken.sbk", 128, rt::kStreamErrorNoHeader, "didn't start with 'SCH1'"},
-                          Case{"past the end", "broken.sbk", 4096, rt::kStreamErrorNoHeader, "didn't start with"},
-                          Case{"no file", "missing.sbk", 0, rt::kStreamErrorNoFile, "File open operation failed"}}) {
+    for (const Case& c :
+         {Case{"old user data", "broken.sbk", 0, rt::kStreamErrorOldUserData, "Old user data format"},
+          Case{"no header", "broken.sbk", 128, rt::kStreamErrorNoHeader, "didn't start with 'SCH1'"},
+          Case{"past the end", "cut.sbk", 4096, 0,
+               "cut.sbk cannot be played (it is cut short: 256 bytes, its sample 1 starts at byte 4096)"},
+          Case{"no file", "missing.sbk", 0, rt::kStreamErrorNoFile, "File open operation failed"}}) {
         std::vector<std::uint8_t> header;
         Tools::AppendBe(header, 1, 4);
         Tools::AppendBe(header, c.offset, 4);
@@ -350,8 +355,15 @@ TEST_F(StreamPlayerTest, SectionsThatCannotPlayFlagTheirSlotAndLeaveTheLoaderFre
         Tools::AppendBe(header, 0x44, 4);
         rt::Bank::CSRMBank bank;
         bank.Init(c.name, 0);
-        ASSERT_TRUE(bank.RegisterHeaderData(c.name, reinterpret_cast<char*>(header.data()),
-                                            static_cast<std::uint32_t>(header.size())));
+        const bool registered = bank.RegisterHeaderData(c.name, reinterpret_cast<char*>(header.data()),
+                                                        static_cast<std::uint32_t>(header.size()));
+        if (c.error == 0) {
+            // A section the file does not reach: the file was cut short, and nothing of the bank plays.
+            EXPECT_FALSE(registered) << c.what;
+            EXPECT_NE(report.Text().find(c.message), std::string::npos) << c.what << "\n" << report.Text();
+            continue;
+        }
+        ASSERT_TRUE(registered) << c.what;
         const std::int32_t handle = mPlayer.PlayRequest(&bank, 1, 0, nullptr, 0.0f);
         ASSERT_GT(handle, 0) << c.what;
         Load();
