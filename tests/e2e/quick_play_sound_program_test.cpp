@@ -45,33 +45,42 @@ std::vector<std::int64_t> Within(const std::vector<std::int64_t>& onsets, const 
     return within;
 }
 
-// The podium's fanfares: onsets of its two tones at which its low tone goes on to reach twice the pack's
-// level, as a sound of the pack heard alone does, which a mini-game's noises do not (the saws' strokes
-// reach every tone at once for a moment, but at no more than the pack's level).
+// Whether the tone stands well clear of the level midway to the next tone of the pack's (`apart` above) at
+// `at`, as a sound of the pack heard alone does: speech reaches every tone at once, and now and then both of a
+// pack sound's (the presenter's, placed where he stands; a mini-game's count, heard unducked, with its
+// harmonics).
+bool StandsClear(const wav::Sound& mix, const double hz, const double apart, const std::int64_t at) {
+    return wav::ToneLevelAt(mix, hz, at) >= 3 * wav::ToneLevelAt(mix, hz + apart / 2, at);
+}
+
+// The podium's fanfares: onsets of its two tones at which, within five steps, its low tone reaches twice the
+// pack's level with both tones standing clear, as a sound of the pack heard alone does, which a mini-game's
+// noises do not (the saws' strokes reach every tone at once for a moment, but at no more than the pack's
+// level; its count, heard unducked, reaches both tones loud, but not clear).
 std::vector<std::int64_t> Fanfares(const wav::Sound& mix) {
     const Tools::TonePair tones = pack_tones::TonesOf(Sounds::SFX::Podium::g_Win);
     const std::int64_t step = pack_tones::kStepMs * (mix.rate / 1000);
     std::vector<std::int64_t> fanfares;
     for (const std::int64_t at : Onsets(mix, Sounds::SFX::Podium::g_Win)) {
-        double loudest = 0.0;
         for (int s = 0; s <= 4; ++s) {
-            loudest = std::max(loudest, wav::ToneLevelAt(mix, tones.low, at + s * step));
-        }
-        if (loudest >= 2 * pack_tones::kPackLevel) {
-            fanfares.push_back(at);
+            const std::int64_t then = at + s * step;
+            if (wav::ToneLevelAt(mix, tones.low, then) >= 2 * pack_tones::kPackLevel &&
+                StandsClear(mix, tones.low, 40.0, then) && StandsClear(mix, tones.high, 80.0, then)) {
+                fanfares.push_back(at);
+                break;
+            }
         }
     }
     return fanfares;
 }
 
-// The onsets at which the sound's high tone stands well clear of the level midway to the next high tone, as a
-// sound of the pack heard alone does: the presenter's speech, placed where he stands, reaches every tone at once
-// and now and then both of a pack sound's.
+// The onsets at which the sound's high tone stands clear: the presenter's speech, placed where he stands,
+// reaches every tone at once and now and then both of a pack sound's.
 std::vector<std::int64_t> ClearOnsets(const wav::Sound& mix, const Sounds::Def& def) {
     const double high = pack_tones::TonesOf(def).high;
     std::vector<std::int64_t> clear;
     for (const std::int64_t at : Onsets(mix, def)) {
-        if (wav::ToneLevelAt(mix, high, at) >= 3 * wav::ToneLevelAt(mix, high + 40.0, at)) {
+        if (StandsClear(mix, high, 80.0, at)) {
             clear.push_back(at);
         }
     }
