@@ -1,7 +1,7 @@
-// The game's own sounds as a person hears them with -sound: every sound of the table is the sound pack's two
-// tones of its own at once, so the mix tells which sound played and when. The title and the game select
-// make their menu sounds as the remote presses; on the board the dice, the tokens, the players' corners and
-// the auction are heard where the game's trace says it played them.
+// The game's own sounds as a person hears them with -sound: every sound of the table but the board's music and
+// ambience is the sound pack's two tones of its own at once, so the mix tells which sound played and when. The
+// title and the game select make their menu sounds as the remote presses; on the board the dice, the tokens,
+// the players' corners and the auction are heard where the game's trace says it played them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -117,17 +117,14 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
     // The last roll's dice may still be in the air as the run ends.
     ASSERT_LE(dice.size(), 4 + rolls.size());
     ASSERT_GE(dice.size(), 4 + rolls.size() - 1);
-    // Every piece's landings but those of pieces sharing a tone with the board's music, heard through the
-    // whole game, or with the presenter's footsteps, heard as he walks beside the moving token. The pieces
-    // share their high tone, so the presenter's voice, reaching a piece's low tone as another piece lands,
-    // is heard as that piece too, at the same moment.
-    const Tools::TonePair music = TonesOf(Sounds::Music::g_Main[0]);
+    // Every piece's landings but those of pieces sharing a tone with the presenter's footsteps, heard as he
+    // walks beside the moving token. The pieces share their high tone, so the presenter's voice, reaching a
+    // piece's low tone as another piece lands, is heard as that piece too, at the same moment.
     const Tools::TonePair footsteps = TonesOf(Sounds::SFX::Footsteps::g_Step);
     std::vector<std::vector<std::int64_t>> landings;
     for (const Sounds::Def& piece : Sounds::SFX::Pieces::g_Move) {
         const Tools::TonePair tones = TonesOf(piece);
-        if (tones.low != music.low && tones.high != music.high && tones.low != footsteps.low &&
-            tones.high != footsteps.high) {
+        if (tones.low != footsteps.low && tones.high != footsteps.high) {
             landings.push_back(Onsets(mix, piece));
         }
     }

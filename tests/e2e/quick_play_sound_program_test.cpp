@@ -2,8 +2,8 @@
 // a remote script alone from the program's first frame: the launch's splash, the set-up walked with the d-pad and
 // A, the first round's get-ready screen and hints, its mini-game, the podium, the person's die picked with the
 // pointer, the counters dealt, the presenter's walk with his footfalls and the leaderboard with its sparkle, on
-// into the second round. Every sound of the tables is the sound pack's two tones of its own, so the mix tells
-// which sound played and when. The podium's dice pick is the picture kept.
+// into the second round. Every sound of the tables but the board's music is the sound pack's two tones of its
+// own, so the mix tells which sound played and when. The podium's dice pick is the picture kept.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 
 #include "audio/game/sound_tables.h"
 #include "platform/gx/png_image.h"
+#include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
 #include "tests/e2e/presenter_footfalls.h"
@@ -152,16 +153,14 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     const std::int64_t ms = mix.rate / 1000;
 
     // The board's music from the game's start, and the table's dice thrown and raised before the mini-game.
-    const std::vector<std::int64_t> board = Onsets(mix, Sounds::Music::g_Main[0]);
-    ASSERT_FALSE(board.empty()) << "the Tellus board's music";
+    const std::int64_t board = board_music::Start(mix);
+    ASSERT_GE(board, 0) << "the Tellus board's music";
     const std::vector<std::int64_t> win = Fanfares(mix);
     ASSERT_FALSE(win.empty()) << "the podium's fanfare";
     // (The mini-game's noises reach every tone now and then, so the throw is looked for before the dice rise.)
-    const std::vector<std::int64_t> raised =
-        Within(Onsets(mix, Sounds::SFX::Podium::g_DiceUp), board.front(), win.front());
+    const std::vector<std::int64_t> raised = Within(Onsets(mix, Sounds::SFX::Podium::g_DiceUp), board, win.front());
     ASSERT_EQ(raised.size(), 1u) << "the thrown dice raised, once before the first podium";
-    const std::vector<std::int64_t> thrown =
-        Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board.front(), raised.front());
+    const std::vector<std::int64_t> thrown = Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board, raised.front());
     EXPECT_EQ(thrown.size(), 1u) << "the table's throw, once before the dice rise";
     // The mini-game runs between: a minute of it and its results, heard over the board's environment mute.
     // Its music, a bar around A (440, 523 and 659 Hz), and the saws' strokes, noise heard at every tone (here
