@@ -378,8 +378,8 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
 
 // GoToJail's timeline as play starts, through the mini-games' sound slots: the police whistle (2900 Hz,
 // 300 ms) and the siren (1900 Hz, 600 ms) together, each played once, while the music plays on. The
-// countdown's voice before them reaches the siren's band now and then, so the siren is looked for at the
-// whistle.
+// countdown's voice before them, heard unducked, reaches both bands now and then, so the whistle is the first
+// held for two tenths, and the siren is looked for at it.
 TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) {
     wav::Sound mix;
     std::string error;
@@ -388,7 +388,7 @@ TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) 
     const std::int64_t hop = 25 * ms;
     constexpr double kWhistle = 2900.0, kSiren = 1900.0;
     constexpr double kLevel = 600.0;  // each is heard at 1200 or more
-    const std::int64_t whistle = ToneOnset(mix, kWhistle, kLevel, hop);
+    const std::int64_t whistle = HeldOnset(mix, kWhistle, kLevel, hop, 2);
     ASSERT_GE(whistle, 0) << "no whistle";
     EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kSiren, kLevel, hop, std::max<std::int64_t>(whistle - 4 * hop, 0)) -
                                     whistle),
