@@ -178,6 +178,11 @@ void DialogBase::CheckFade(const std::int32_t elapsed) {
     }
 }
 
+void DialogBase::PressButton(const DialogResult::Enum result) {
+    SoundPress();
+    ClosingDialog(result);
+}
+
 void DialogBase::ClosingDialog(const DialogResult::Enum result) {
     DialogDataBase* data = GetDialogDataInternal();
     if (data->m_pCallback != nullptr && !data->m_pCallback->OnClosing(this, result)) {

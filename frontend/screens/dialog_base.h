@@ -76,6 +76,8 @@ public:
     [[nodiscard]] virtual DialogDataBase* GetDialogDataInternal() = 0;
 
     void ClosingDialog(DialogResult::Enum result);
+    // A press of one of the dialog's buttons: the select sound, then the close with its result.
+    void PressButton(DialogResult::Enum result);
     void CloseDialog();
     void UpdateHiddenStatus();
     void StartFade(DialogFadeState::Enum state);

@@ -84,6 +84,10 @@ void cFeMenuScreen::ReleaseHoverFocus() {
     }
 }
 
+void cFeMenuScreen::SoundPress() {
+    gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_Select, false);
+}
+
 void cFeMenuScreen::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
                                         FEPackage* package) {
     (void)param;
@@ -117,7 +121,7 @@ void cFeMenuScreen::NotificationMessage(const std::uint32_t msg, FEObject* objec
             break;
         case kMsgAccept:
             if (object != nullptr && !Has(object, kFlagIgnore)) {
-                gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_Select, false);
+                SoundPress();
             }
             break;
         case kMsgPointerStays:

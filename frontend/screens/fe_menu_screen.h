@@ -141,6 +141,10 @@ protected:
     void ReleaseHoverFocus();
     // The package's current button, with the focus messages sent to its screen.
     void SetCurrentButton(FEObject* button);
+    // The select sound of a button pressed. The console's A reaches a screen as the start button's press on
+    // the lit button, never as the accept message answered with it here, so a screen that takes a press in
+    // that message (a notice, a dialog) sounds it itself.
+    static void SoundPress();
 
     std::uint32_t m_InitialButtonHash = 0;  // names no object until SetInitialButton
     bool m_Initialised = false;

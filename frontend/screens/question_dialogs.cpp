@@ -276,6 +276,7 @@ void cFeAutoSaveWarning::NotificationMessage(const std::uint32_t msg, FEObject* 
                 break;
             }
             mClosed = true;
+            SoundPress();
             VantorFEng::PopPackage(GetPackage());
             if (iWorldServices* world = Service<iWorldServices>::Get(); world != nullptr) {
                 (void)world->RunCommandString("Storage.Bootup");

@@ -80,7 +80,7 @@ void cFeScalableDialog::NotificationMessage(const std::uint32_t msg, FEObject* o
                                             FEPackage* package) {
     if (!IsFading()) {
         if (msg == kMsgOk) {
-            ClosingDialog(DialogResult::OKBUTTON);
+            PressButton(DialogResult::OKBUTTON);
         } else if (msg == kMsgArrowUp) {
             ScrollText(-1);
         } else if (msg == kMsgArrowDown) {
@@ -88,7 +88,7 @@ void cFeScalableDialog::NotificationMessage(const std::uint32_t msg, FEObject* o
         } else {
             for (std::int32_t n = 0; n < 4; ++n) {
                 if (msg == kMsgButton[n]) {
-                    ClosingDialog(static_cast<DialogResult::Enum>(DialogResult::BUTTON1 + n));
+                    PressButton(static_cast<DialogResult::Enum>(DialogResult::BUTTON1 + n));
                 }
             }
         }

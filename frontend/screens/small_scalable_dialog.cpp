@@ -141,11 +141,11 @@ void cFeSmallScalableDialog::NotificationMessage(const std::uint32_t msg, FEObje
         Refresh();
     } else if (!IsFading()) {
         if (msg == kMsgOk) {
-            ClosingDialog(DialogResult::OKBUTTON);
+            PressButton(DialogResult::OKBUTTON);
         } else if (msg == kMsgButton1) {
-            ClosingDialog(DialogResult::BUTTON1);
+            PressButton(DialogResult::BUTTON1);
         } else if (msg == kMsgButton2) {
-            ClosingDialog(DialogResult::BUTTON2);
+            PressButton(DialogResult::BUTTON2);
         } else if (msg == kMsgArrowUp) {
             ScrollText(-1);
         } else if (msg == kMsgArrowDown) {

@@ -1,5 +1,6 @@
-// The board's music as a person hears it with -sound: the music project's event for the theme's main music
-// loops a bar of the sound pack's two tones for it, one crotchet each in turn.
+// The board's music and ambience as a person hears them with -sound: the music project's event for the theme's
+// main music loops a tune of four bars, each over its own bass note, and the board's ambience has birds
+// calling now and then from the board's start.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,23 +8,22 @@
 #include <string>
 #include <utility>
 
-#include "audio/game/sound_tables.h"
+#include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
-#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
-#include "tools/sound/sound_pack.h"
 
 namespace board_music_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
 namespace fs = std::filesystem;
-using pack_tones::TonesOf;
+using board_music::kBass;
 
 // The Tellus board's game, from the boot through the set-up of a person and three computer seats: once the
-// board's round starts, its main music ("main_tellus") is heard, its low tone and then its high one, a
-// crotchet (500 ms) each, the bar coming round again and again while the game goes on.
-TEST(BoardMusicProgramTest, TheThemesMainMusicLoopsItsTonePairOnTheBoard) {
+// board's round starts, its main music ("main_tellus") is heard, bar after bar over the tune's bass notes, the
+// tune coming round again while the game goes on; the birds of the board's ambience call in it, and never
+// before the board.
+TEST(BoardMusicProgramTest, TheThemesMainMusicLoopsItsTuneOnTheBoardWithTheBirdsOfItsAmbience) {
     const fs::path root = fs::temp_directory_path() / ("vantor-board-music-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "sound");
@@ -40,21 +40,28 @@ TEST(BoardMusicProgramTest, TheThemesMainMusicLoopsItsTonePairOnTheBoard) {
     fs::remove_all(root);
     ASSERT_TRUE(read) << error << run.err;
     const std::int64_t ms = mix.rate / 1000;
-    const Tools::TonePair tones = TonesOf(Sounds::Music::g_Main[0]);
-    constexpr double kLevel = 300.0;
-    const std::int64_t low = wav::HeldToneOnset(mix, tones.low, kLevel, 25, 300);
-    ASSERT_GE(low, 0) << "main_tellus (" << tones.low << " then " << tones.high << " Hz) is never heard\n" << run.err;
-    ASSERT_LT(low + 6000 * ms, mix.Frames()) << "the music started too late to be heard out";
-    const std::int64_t high = wav::HeldToneOnset(mix, tones.high, kLevel, 25, 300);
-    EXPECT_NEAR(static_cast<double>(high - low), 500.0 * ms, 50.0 * ms) << "the high tone a crotchet after the low";
-    // Three bars on, the middle of each crotchet holds its tone and not the other.
-    for (int beat = 0; beat < 12; ++beat) {
-        const std::int64_t at = low + (beat * 500 + 200) * ms;
-        const double hz = beat % 2 == 0 ? tones.low : tones.high;
-        const double other = beat % 2 == 0 ? tones.high : tones.low;
-        EXPECT_GT(wav::ToneLevelAt(mix, hz, at), kLevel) << "beat " << beat;
-        EXPECT_LT(wav::ToneLevelAt(mix, other, at), kLevel / 4) << "beat " << beat;
+    const std::int64_t start = board_music::Start(mix);
+    ASSERT_GE(start, 0) << "main_tellus (its first bar over " << kBass[0] << " Hz) is never heard\n" << run.err;
+    constexpr int kLoops = 2;
+    const std::int64_t loop = kBass.size() * board_music::kBarMs * ms;
+    ASSERT_LT(start + kLoops * loop, mix.Frames()) << "the music started too late to be heard out";
+    // Twice round, the middle of each bar holds its bass note and none of the others (the game's own sounds
+    // reach them a little now and then).
+    for (int bar = 0; bar < kLoops * static_cast<int>(kBass.size()); ++bar) {
+        const std::int64_t at = start + (bar * board_music::kBarMs + 800) * ms;
+        const std::size_t own = static_cast<std::size_t>(bar) % kBass.size();
+        const double level = wav::ToneLevelAt(mix, kBass[own], at);
+        EXPECT_GT(level, board_music::kLevel) << "bar " << bar;
+        for (std::size_t other = 0; other < kBass.size(); ++other) {
+            if (other != own) {
+                EXPECT_LT(wav::ToneLevelAt(mix, kBass[other], at), level / 5)
+                    << "bar " << bar << ", " << kBass[other] << " Hz";
+            }
+        }
     }
+    // The birds call a few times as the tune goes round (a call of a few chirps every four seconds or so).
+    EXPECT_GE(board_music::BirdTenths(mix, start, start + kLoops * loop), 8) << "the birds of the board's ambience";
+    EXPECT_EQ(board_music::BirdTenths(mix, 0, start - 2000 * ms), 0) << "birds before the board";
 }
 
 }  // namespace

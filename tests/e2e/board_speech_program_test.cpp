@@ -1,6 +1,6 @@
 // The presenter heard in a Classic game with -sound: as the roll for the order of play begins he says "Roll
 // to see who goes first.", and the board's music under him is taken down by the mix's speech duck while he
-// speaks and comes back after. The music is measured on its own tone pair; the voice only as sound where the
+// speaks and comes back after. The music is measured on its bass notes; the voice only as sound where the
 // music has none. In Swedish, whose players get subtitles unless they turn them off, his line is also shown
 // as a subtitle at the foot of the screen.
 #include <gtest/gtest.h>
@@ -13,14 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "audio/game/sound_tables.h"
 #include "platform/gx/png_image.h"
+#include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
-#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/wav_measure.h"
-#include "tools/sound/sound_pack.h"
 
 namespace board_speech_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -30,23 +28,10 @@ namespace fs = std::filesystem;
 // The disc's mix: the music fader at 0.7875, and at 0.4 while "speech-duck" is held.
 constexpr double kDucked = 0.4 / 0.7875;
 
-Tools::TonePair MainMusicTones() {
-    return pack_tones::TonesOf(Sounds::Music::g_Main[0]);
-}
+using board_music::Level;
 
-// The music's level over the half second from `at`: the loudest tenth of whichever of its tones sounds.
-double MusicLevel(const wav::Sound& mix, const Tools::TonePair& tones, const std::int64_t at) {
-    const std::int64_t tenth = 100 * (mix.rate / 1000);
-    double level = 0.0;
-    for (int i = 0; i < 5; ++i) {
-        level = std::max({level, wav::ToneLevelAt(mix, tones.low, at + i * tenth),
-                          wav::ToneLevelAt(mix, tones.high, at + i * tenth)});
-    }
-    return level;
-}
-
-// The mean level, tenth by tenth over [from, to), of 400 to 1200 Hz: under every tone of the sound pack's
-// music, where a voice has its first formants.
+// The mean level, tenth by tenth over [from, to), of 460 to 1200 Hz: above every note of the board's music and
+// under every tone of the sound pack's, where a voice has its first formants.
 double VoiceBandLevel(const wav::Sound& mix, const std::int64_t from, const std::int64_t to) {
     const std::int64_t tenth = 100 * (mix.rate / 1000);
     double sum = 0.0;
@@ -54,7 +39,7 @@ double VoiceBandLevel(const wav::Sound& mix, const std::int64_t from, const std:
     for (std::int64_t at = from; at + tenth <= to; at += tenth) {
         const std::vector<std::int16_t> stretch = mix.Channel(0, at, at + tenth);
         double energy = 0.0;
-        for (double hz = 400.0; hz <= 1200.0; hz += 20.0) {
+        for (double hz = 460.0; hz <= 1200.0; hz += 20.0) {
             const double level = wav::ToneLevel(stretch, mix.rate, hz);
             energy += level * level;
         }
@@ -86,19 +71,18 @@ TEST(BoardSpeechProgramTest, TheMusicIsDuckedUnderThePresentersLineAndComesBackA
     ASSERT_TRUE(read) << error << run.err;
     ASSERT_NE(run.err.find("Press A to roll dice"), std::string::npos) << "the roll was never asked for\n" << run.err;
 
-    const Tools::TonePair tones = MainMusicTones();
     const std::int64_t ms = mix.rate / 1000;
     const std::int64_t half = 500 * ms;
-    const std::int64_t start = wav::HeldToneOnset(mix, tones.low, 300.0, 25, 300);
+    const std::int64_t start = board_music::Start(mix);
     ASSERT_GE(start, 0) << "the board's music is never heard\n" << run.err;
-    const double heard = MusicLevel(mix, tones, start + 1000 * ms);
+    const double heard = Level(mix, start + 1000 * ms);
     ASSERT_GT(heard, 1000.0) << "the board's music is quiet";
 
     // The duck: the first half second after the music's opening at under three quarters of it, to the first
     // at over nine tenths of it again.
     std::int64_t duck = -1;
     for (std::int64_t at = start + 1000 * ms; at + half <= mix.Frames(); at += 100 * ms) {
-        if (MusicLevel(mix, tones, at) < 0.75 * heard) {
+        if (Level(mix, at) < 0.75 * heard) {
             duck = at;
             break;
         }
@@ -106,7 +90,7 @@ TEST(BoardSpeechProgramTest, TheMusicIsDuckedUnderThePresentersLineAndComesBackA
     ASSERT_GE(duck, 0) << "the music is never ducked";
     std::int64_t back = -1;
     for (std::int64_t at = duck; at + half <= mix.Frames(); at += 100 * ms) {
-        if (MusicLevel(mix, tones, at) > 0.9 * heard) {
+        if (Level(mix, at) > 0.9 * heard) {
             back = at + half;  // the half second's last tenth is where the level is up again
             break;
         }
@@ -118,14 +102,14 @@ TEST(BoardSpeechProgramTest, TheMusicIsDuckedUnderThePresentersLineAndComesBackA
 
     // Down by the mix's duck all through the line, then at its level again.
     for (std::int64_t at = duck + half; at + half <= duckEnd; at += half) {
-        EXPECT_NEAR(MusicLevel(mix, tones, at) / heard, kDucked, 0.05)
+        EXPECT_NEAR(Level(mix, at) / heard, kDucked, 0.05)
             << (at - duck) / ms << " ms into the duck, against " << heard;
     }
     for (std::int64_t at = back; at < back + 2000 * ms; at += half) {
-        EXPECT_NEAR(MusicLevel(mix, tones, at) / heard, 1.0, 0.05) << (at - back) / ms << " ms after the duck";
+        EXPECT_NEAR(Level(mix, at) / heard, 1.0, 0.05) << (at - back) / ms << " ms after the duck";
     }
 
-    // A voice under the music's tones while the music is down, and none once it is up again.
+    // A voice above the music's notes while the music is down, and none once it is up again.
     const double before = VoiceBandLevel(mix, duck - 1000 * ms, duck);
     const double during = VoiceBandLevel(mix, duck, duckEnd);
     const double after = VoiceBandLevel(mix, back, back + 1000 * ms);

@@ -1,7 +1,7 @@
-// The game's own sounds as a person hears them with -sound: every sound of the table is the sound pack's two
-// tones of its own at once, so the mix tells which sound played and when. The title and the game select
-// make their menu sounds as the remote presses; on the board the dice, the tokens, the players' corners and
-// the auction are heard where the game's trace says it played them.
+// The game's own sounds as a person hears them with -sound: every sound of the table but the board's music and
+// ambience is the sound pack's two tones of its own at once, so the mix tells which sound played and when. The
+// title and the game select make their menu sounds as the remote presses; on the board the dice, the tokens,
+// the players' corners and the auction are heard where the game's trace says it played them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,9 +64,11 @@ protected:
 
 // The boot's questions, then A at the title and, 102 frames on, A at the game select on the edition game,
 // the run ending a few frames later, before the launch starts the program (and its sound files) again.
-// Pressing at the title plays "select" as the game select comes in with its "page_back"; choosing the edition
-// plays "choose_edition", as far after them as the presses are apart.
-TEST_F(GameSoundProgramTest, TheTitleAndTheGameSelectSoundTheirPresses) {
+// The answers to the boot's autosave warning and to its notice of the save memory ("Keep the ledger" on an
+// empty save root) each play "select", as far apart as the presses. Pressing at the title plays "select" as
+// the game select comes in with its "page_back"; choosing the edition plays "choose_edition", as far after
+// them as the presses are apart.
+TEST_F(GameSoundProgramTest, TheBootsNoticesTheTitleAndTheGameSelectSoundTheirPresses) {
     const std::string script = classic_person_script::BootQuestions() + classic_person_script::Step(200, "A") +
                                classic_person_script::Step(100, "A") + "0 20 -\n";
     wav::Sound mix;
@@ -75,14 +77,19 @@ TEST_F(GameSoundProgramTest, TheTitleAndTheGameSelectSoundTheirPresses) {
     ASSERT_GT(mix.Frames(), 0);
     const std::int64_t ms = mix.rate / 1000;
     const std::vector<std::int64_t> select = Onsets(mix, Sounds::SFX::GUI::g_Select);
-    ASSERT_EQ(select.size(), 1u) << "select, once at the title's press";
+    ASSERT_EQ(select.size(), 3u) << "select at the warning's answer, the notice's and the title's press";
+    // The presses are 214 and 202 frames apart: the last two are heard as far apart, the first two no closer
+    // (across the boot's save check between them the sound runs on further than the frames).
+    EXPECT_GE(select[1] - select[0], 214 * 50 * ms - kStepMs * ms);
+    EXPECT_NEAR(static_cast<double>(select[2] - select[1]), 202 * 50.0 * ms, 200.0 * ms);
+    const std::int64_t title = select[2];
     const std::vector<std::int64_t> pageBack = Onsets(mix, Sounds::SFX::GUI::g_PageBack);
     ASSERT_FALSE(pageBack.empty());
-    EXPECT_NEAR(static_cast<double>(pageBack.back() - select[0]), 0.0, static_cast<double>(kStepMs * ms))
+    EXPECT_NEAR(static_cast<double>(pageBack.back() - title), 0.0, static_cast<double>(kStepMs * ms))
         << "the game select's page_back as it comes in";
     const std::vector<std::int64_t> chosen = Onsets(mix, Sounds::SFX::GUI::g_ChooseEdition);
     ASSERT_EQ(chosen.size(), 1u) << "choose_edition, once at the game select's press";
-    EXPECT_NEAR(static_cast<double>(chosen[0] - select[0]), 102 * 50.0 * ms, static_cast<double>(2 * kStepMs * ms));
+    EXPECT_NEAR(static_cast<double>(chosen[0] - title), 102 * 50.0 * ms, static_cast<double>(2 * kStepMs * ms));
     EXPECT_TRUE(Onsets(mix, Sounds::SFX::GUI::g_ChooseRichest).empty()) << "the other game was not chosen";
 }
 
@@ -110,17 +117,14 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
     // The last roll's dice may still be in the air as the run ends.
     ASSERT_LE(dice.size(), 4 + rolls.size());
     ASSERT_GE(dice.size(), 4 + rolls.size() - 1);
-    // Every piece's landings but those of pieces sharing a tone with the board's music, heard through the
-    // whole game, or with the presenter's footsteps, heard as he walks beside the moving token. The pieces
-    // share their high tone, so the presenter's voice, reaching a piece's low tone as another piece lands,
-    // is heard as that piece too, at the same moment.
-    const Tools::TonePair music = TonesOf(Sounds::Music::g_Main[0]);
+    // Every piece's landings but those of pieces sharing a tone with the presenter's footsteps, heard as he
+    // walks beside the moving token. The pieces share their high tone, so the presenter's voice, reaching a
+    // piece's low tone as another piece lands, is heard as that piece too, at the same moment.
     const Tools::TonePair footsteps = TonesOf(Sounds::SFX::Footsteps::g_Step);
     std::vector<std::vector<std::int64_t>> landings;
     for (const Sounds::Def& piece : Sounds::SFX::Pieces::g_Move) {
         const Tools::TonePair tones = TonesOf(piece);
-        if (tones.low != music.low && tones.high != music.high && tones.low != footsteps.low &&
-            tones.high != footsteps.high) {
+        if (tones.low != footsteps.low && tones.high != footsteps.high) {
             landings.push_back(Onsets(mix, piece));
         }
     }

@@ -12,6 +12,7 @@
 
 #include "audio/game/sound_tables.h"
 #include "platform/gx/png_image.h"
+#include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
@@ -108,8 +109,7 @@ TEST(MarketTownProgramTest, APersonPicksTheDefaultBoardAndHearsItsMusicAndAmbien
     ASSERT_GE(low, 0) << "main_classic (" << music.low << " then " << music.high << " Hz) is never heard\n" << log;
     const std::int64_t high = wav::HeldToneOnset(mix, music.high, kLevel, 25, 300);
     EXPECT_NEAR(static_cast<double>(high - low), 500.0 * ms, 50.0 * ms) << "the high tone a crotchet after the low";
-    const Tools::TonePair tellus = TonesOf(Sounds::Music::g_Main[0]);
-    EXPECT_LT(wav::HeldToneOnset(mix, tellus.low, kLevel, 25, 300), 0) << "the main board's music is not this one's";
+    EXPECT_LT(board_music::Start(mix), 0) << "the main board's music is not this one's";
     // The ambience starts with the main music, as the board's round begins.
     const std::vector<std::int64_t> ambience = pack_tones::Onsets(mix, Sounds::SFX::g_Ambience);
     ASSERT_FALSE(ambience.empty()) << "the board's ambience is never heard\n" << log;

@@ -9,12 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "audio/game/sound_tables.h"
+#include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
-#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
-#include "tools/sound/sound_pack.h"
 
 namespace music_fade_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -105,17 +103,17 @@ TEST(MusicFadeProgramTest, ALevelLoadFadesTheMusicOutAndTheBoardsMusicComesBack)
     EXPECT_TRUE(between) << "the D is never heard part way down";
     EXPECT_LT(last, 0.5) << "the fade is not half way four tenths into the D";
 
-    // The board's main music, its low tone and then its high one a crotchet each, after the load.
-    const Tools::TonePair main = pack_tones::TonesOf(Sounds::Music::g_Main[0]);
-    constexpr double kMainLevel = 300.0;
-    const std::int64_t back = wav::HeldToneOnset(skipped, main.low, kMainLevel, 25, 300);
+    // The board's main music after the load, its first bar and the next's first beats over their bass notes
+    // as loud as the waiting run's.
+    constexpr int kBeats = 6;
+    const std::int64_t back = board_music::Start(skipped);
     ASSERT_GT(back, d) << "the board's music never came after the load";
-    ASSERT_LT(back + 2000 * ms, skipped.Frames()) << "the board's music came too late to be heard out";
-    const std::int64_t played = wav::HeldToneOnset(waiting, main.low, kMainLevel, 25, 300);
+    ASSERT_LT(back + kBeats * 500 * ms, skipped.Frames()) << "the board's music came too late to be heard out";
+    const std::int64_t played = board_music::Start(waiting);
     ASSERT_GT(played, d);
-    ASSERT_LT(played + 2000 * ms, waiting.Frames());
-    for (int beat = 0; beat < 4; ++beat) {
-        const double hz = beat % 2 == 0 ? main.low : main.high;
+    ASSERT_LT(played + kBeats * 500 * ms, waiting.Frames());
+    for (int beat = 0; beat < kBeats; ++beat) {
+        const double hz = board_music::kBass[static_cast<std::size_t>(beat / 4)];
         const double level = wav::ToneLevelAt(waiting, hz, played + (beat * 500 + 200) * ms);
         EXPECT_NEAR(wav::ToneLevelAt(skipped, hz, back + (beat * 500 + 200) * ms), level, level * 0.1)
             << "beat " << beat << " of the board's music, against the waiting run's";

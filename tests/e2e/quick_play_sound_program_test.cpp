@@ -2,8 +2,8 @@
 // a remote script alone from the program's first frame: the launch's splash, the set-up walked with the d-pad and
 // A, the first round's get-ready screen and hints, its mini-game, the podium, the person's die picked with the
 // pointer, the counters dealt, the presenter's walk with his footfalls and the leaderboard with its sparkle, on
-// into the second round. Every sound of the tables is the sound pack's two tones of its own, so the mix tells
-// which sound played and when. The podium's dice pick is the picture kept.
+// into the second round. Every sound of the tables but the board's music is the sound pack's two tones of its
+// own, so the mix tells which sound played and when. The podium's dice pick is the picture kept.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 
 #include "audio/game/sound_tables.h"
 #include "platform/gx/png_image.h"
+#include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
 #include "tests/e2e/presenter_footfalls.h"
@@ -45,33 +46,42 @@ std::vector<std::int64_t> Within(const std::vector<std::int64_t>& onsets, const 
     return within;
 }
 
-// The podium's fanfares: onsets of its two tones at which its low tone goes on to reach twice the pack's
-// level, as a sound of the pack heard alone does, which a mini-game's noises do not (the saws' strokes
-// reach every tone at once for a moment, but at no more than the pack's level).
+// Whether the tone stands well clear of the level midway to the next tone of the pack's (`apart` above) at
+// `at`, as a sound of the pack heard alone does: speech reaches every tone at once, and now and then both of a
+// pack sound's (the presenter's, placed where he stands; a mini-game's count, heard unducked, with its
+// harmonics).
+bool StandsClear(const wav::Sound& mix, const double hz, const double apart, const std::int64_t at) {
+    return wav::ToneLevelAt(mix, hz, at) >= 3 * wav::ToneLevelAt(mix, hz + apart / 2, at);
+}
+
+// The podium's fanfares: onsets of its two tones at which, within five steps, its low tone reaches twice the
+// pack's level with both tones standing clear, as a sound of the pack heard alone does, which a mini-game's
+// noises do not (the saws' strokes reach every tone at once for a moment, but at no more than the pack's
+// level; its count, heard unducked, reaches both tones loud, but not clear).
 std::vector<std::int64_t> Fanfares(const wav::Sound& mix) {
     const Tools::TonePair tones = pack_tones::TonesOf(Sounds::SFX::Podium::g_Win);
     const std::int64_t step = pack_tones::kStepMs * (mix.rate / 1000);
     std::vector<std::int64_t> fanfares;
     for (const std::int64_t at : Onsets(mix, Sounds::SFX::Podium::g_Win)) {
-        double loudest = 0.0;
         for (int s = 0; s <= 4; ++s) {
-            loudest = std::max(loudest, wav::ToneLevelAt(mix, tones.low, at + s * step));
-        }
-        if (loudest >= 2 * pack_tones::kPackLevel) {
-            fanfares.push_back(at);
+            const std::int64_t then = at + s * step;
+            if (wav::ToneLevelAt(mix, tones.low, then) >= 2 * pack_tones::kPackLevel &&
+                StandsClear(mix, tones.low, 40.0, then) && StandsClear(mix, tones.high, 80.0, then)) {
+                fanfares.push_back(at);
+                break;
+            }
         }
     }
     return fanfares;
 }
 
-// The onsets at which the sound's high tone stands well clear of the level midway to the next high tone, as a
-// sound of the pack heard alone does: the presenter's speech, placed where he stands, reaches every tone at once
-// and now and then both of a pack sound's.
+// The onsets at which the sound's high tone stands clear: the presenter's speech, placed where he stands,
+// reaches every tone at once and now and then both of a pack sound's.
 std::vector<std::int64_t> ClearOnsets(const wav::Sound& mix, const Sounds::Def& def) {
     const double high = pack_tones::TonesOf(def).high;
     std::vector<std::int64_t> clear;
     for (const std::int64_t at : Onsets(mix, def)) {
-        if (wav::ToneLevelAt(mix, high, at) >= 3 * wav::ToneLevelAt(mix, high + 40.0, at)) {
+        if (StandsClear(mix, high, 80.0, at)) {
             clear.push_back(at);
         }
     }
@@ -143,16 +153,14 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     const std::int64_t ms = mix.rate / 1000;
 
     // The board's music from the game's start, and the table's dice thrown and raised before the mini-game.
-    const std::vector<std::int64_t> board = Onsets(mix, Sounds::Music::g_Main[0]);
-    ASSERT_FALSE(board.empty()) << "the Tellus board's music";
+    const std::int64_t board = board_music::Start(mix);
+    ASSERT_GE(board, 0) << "the Tellus board's music";
     const std::vector<std::int64_t> win = Fanfares(mix);
     ASSERT_FALSE(win.empty()) << "the podium's fanfare";
     // (The mini-game's noises reach every tone now and then, so the throw is looked for before the dice rise.)
-    const std::vector<std::int64_t> raised =
-        Within(Onsets(mix, Sounds::SFX::Podium::g_DiceUp), board.front(), win.front());
+    const std::vector<std::int64_t> raised = Within(Onsets(mix, Sounds::SFX::Podium::g_DiceUp), board, win.front());
     ASSERT_EQ(raised.size(), 1u) << "the thrown dice raised, once before the first podium";
-    const std::vector<std::int64_t> thrown =
-        Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board.front(), raised.front());
+    const std::vector<std::int64_t> thrown = Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board, raised.front());
     EXPECT_EQ(thrown.size(), 1u) << "the table's throw, once before the dice rise";
     // The mini-game runs between: a minute of it and its results, heard over the board's environment mute.
     // Its music, a bar around A (440, 523 and 659 Hz), and the saws' strokes, noise heard at every tone (here

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/game/sound_tables.h"
+#include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
@@ -378,8 +379,8 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
 
 // GoToJail's timeline as play starts, through the mini-games' sound slots: the police whistle (2900 Hz,
 // 300 ms) and the siren (1900 Hz, 600 ms) together, each played once, while the music plays on. The
-// countdown's voice before them reaches the siren's band now and then, so the siren is looked for at the
-// whistle.
+// countdown's voice before them, heard unducked, reaches both bands now and then, so the whistle is the first
+// held for two tenths, and the siren is looked for at it.
 TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) {
     wav::Sound mix;
     std::string error;
@@ -388,7 +389,7 @@ TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) 
     const std::int64_t hop = 25 * ms;
     constexpr double kWhistle = 2900.0, kSiren = 1900.0;
     constexpr double kLevel = 600.0;  // each is heard at 1200 or more
-    const std::int64_t whistle = ToneOnset(mix, kWhistle, kLevel, hop);
+    const std::int64_t whistle = HeldOnset(mix, kWhistle, kLevel, hop, 2);
     ASSERT_GE(whistle, 0) << "no whistle";
     EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kSiren, kLevel, hop, std::max<std::int64_t>(whistle - 4 * hop, 0)) -
                                     whistle),
@@ -434,13 +435,12 @@ std::string ToTheBoard(const int frames) {
            std::to_string(frames) + " -\n";
 }
 
-// The Tellus board's hum as a person hears it on the board: once the level's sound category has loaded, the
-// hum's entity starts its loop, a 250 Hz pulse of 100 ms every 400 ms, sent to the board's reverb (the hall
-// preset its reverb player applies). The pulses come one after another, and each silence between them opens
-// with the reverb's echoes of the pulse, which die away before the next; the sample itself is silent there.
-// The loop is streamed from the disc, one pulse a section: each pulse starts 400 ms after the one before, so
-// the stream goes on past every section's end without a gap.
-TEST_F(SoundProgramTest, TheBoardsHumLoopsUnderItsReverb) {
+// The Tellus board's ambience as a person hears it on the board: once the level's sound category has loaded,
+// the ambience's entity starts its loop, twelve seconds of a room tone with birds calling now and then, under
+// the board's reverb. The loop is streamed from the disc a section at a time: every call comes round again
+// twelve seconds later to the hundredth, as loud, so the stream goes on past every section's end without a
+// gap.
+TEST_F(SoundProgramTest, TheBoardsAmbienceLoopsUnderItsReverbWithoutAGap) {
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(), "-edition=tellus",
          "-sound=" + (mRoot / "sound").string(), "-MaxFrames=2500"},
@@ -450,33 +450,60 @@ TEST_F(SoundProgramTest, TheBoardsHumLoopsUnderItsReverb) {
     std::string error;
     ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
     const std::int64_t ms = mix.rate / 1000;
-    constexpr double kHum = 250.0;
-    constexpr double kLevel = 1000.0;
-    auto level = [&mix, ms](std::int64_t from, std::int64_t length) {
-        return wav::ToneLevel(mix.Channel(0, from, from + length * ms), mix.rate, kHum);
+    constexpr std::int64_t kLoopMs = 12000;
+    constexpr double kCall = 200.0;  // a call's tenths reach 300 to 1200, the room and the music's about 20
+    // The first tenth, found to 10 ms, in which a bird is heard from `from` on; -1 when none is.
+    auto call = [&mix, ms](const std::int64_t from) -> std::int64_t {
+        for (std::int64_t at = from; at + 100 * ms <= mix.Frames(); at += 10 * ms) {
+            if (board_music::BirdsLevel(mix, at) >= kCall) {
+                return at;
+            }
+        }
+        return -1;
     };
-    // Found to 10 ms, a little before the first pulse's start.
-    const std::int64_t hum = ToneOnset(mix, kHum, kLevel, 10 * ms);
-    ASSERT_GE(hum, 0) << "the hum never sounded\n" << run.err;
-    ASSERT_LT(hum + 5000 * ms, mix.Frames()) << "the hum started too late to be heard out";
-    // From the third pulse on, clear of the level's first updates.
-    for (int pulse = 2; pulse < 12; ++pulse) {
-        const std::int64_t at = hum + pulse * 400 * ms;
-        const double sounding = level(at + 20 * ms, 60);
-        const double echoes = level(at + 120 * ms, 40);
-        const double after = level(at + 330 * ms, 60);
-        EXPECT_GT(sounding, 2 * kLevel) << "pulse " << pulse;
-        EXPECT_GT(echoes, sounding / 10) << "no reverb after pulse " << pulse;
-        EXPECT_LT(after, echoes / 4) << "the echoes of pulse " << pulse << " do not die away";
+    const std::int64_t first = call(0);
+    ASSERT_GE(first, 0) << "no bird ever called\n" << run.err;
+    ASSERT_LT(first + (kLoopMs + 3000) * ms, mix.Frames()) << "the ambience started too late to be heard out";
+    // Every call of the loop's first three seconds on, again a loop later.
+    int calls = 0;
+    for (std::int64_t at = call(first); at >= 0 && at < first + 3000 * ms; at = call(at + 400 * ms)) {
+        const std::int64_t again = call(at + (kLoopMs - 200) * ms);
+        ASSERT_GE(again, 0);
+        EXPECT_NEAR(static_cast<double>(again - at), static_cast<double>(kLoopMs * ms), static_cast<double>(10 * ms))
+            << "the call at " << at / ms << " ms, a loop later: a gap at a section's end";
+        const double heard = board_music::BirdsLevel(mix, at + 50 * ms);
+        EXPECT_NEAR(board_music::BirdsLevel(mix, again + 50 * ms), heard, heard * 0.1) << at / ms << " ms";
+        ++calls;
     }
-    const std::int64_t first = ToneOnset(mix, kHum, kLevel, 2 * ms, hum + 750 * ms);
-    ASSERT_GE(first, 0);
-    for (int pulse = 1; pulse <= 10; ++pulse) {
-        const std::int64_t due = first + pulse * 400 * ms;
-        EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kHum, kLevel, 2 * ms, due - 50 * ms) - due), 0.0,
-                    static_cast<double>(4 * ms))
-            << "pulse " << pulse << " after the first measured: a gap at a section's end";
+    EXPECT_GE(calls, 1);
+    // Under the board's reverb (the hall preset) a call dies away over a fifth of a second after its last chirp,
+    // where the sample itself falls silent within a few hundredths: 30 ms by 30 ms, 10 ms apart, its level falls
+    // through the echoes' levels, lower each time.
+    auto band = [&mix, ms](const std::int64_t at) {
+        const std::vector<std::int16_t> stretch = mix.Channel(0, at, at + 30 * ms);
+        double energy = 0.0;
+        for (double hz = 4300.0; hz <= 6400.0; hz += 50.0) {
+            const double level = wav::ToneLevel(stretch, mix.rate, hz);
+            energy += level * level;
+        }
+        return std::sqrt(energy);
+    };
+    std::int64_t last = first;  // the last loud moment of the first call: 500 ms on, nothing as loud
+    for (std::int64_t at = first; at < first + 1500 * ms; at += 10 * ms) {
+        if (band(at) >= 1000.0) {
+            last = at;
+        } else if (at > last + 500 * ms) {
+            break;
+        }
     }
+    int echoes = 0;
+    double before = band(last);
+    for (std::int64_t at = last + 10 * ms; at < last + 400 * ms; at += 10 * ms) {
+        const double level = band(at);
+        echoes += level > 20.0 && level < 500.0 && level < before ? 1 : 0;
+        before = level;
+    }
+    EXPECT_GE(echoes, 8) << "the call at " << first / ms << " ms dies away at once: no reverb";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/minigames/common/countdown.h"
 
+#include "audio/game/audio_interface.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 
@@ -51,8 +52,7 @@ void cMGComponentCountDown::Update(const cTime* now) {
 }
 
 void cMGComponentCountDown::TimelineSoundEvent_PlaySpeech(const cTimelineEvent* event) {
-    // The game audio offers no emergency stop nor an unducked line yet: the line is queued as any other.
-    if (iGameSoundServices* sounds = Service<iGameSoundServices>::Get()) {
-        sounds->PlaySpeech(static_cast<const BrimboAudio::AudioHash*>(event->mpData));
-    }
+    // Each count cuts off whatever is still being said, and the mix is not ducked under it.
+    gAudioInterface.EmergencyStop();
+    gAudioInterface.PlaySpeechWithoutDuck(static_cast<const BrimboAudio::AudioHash*>(event->mpData), nullptr);
 }

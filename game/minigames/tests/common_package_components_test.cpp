@@ -173,11 +173,18 @@ public:
     std::int32_t PlaySFX(const BrimboAudio::AudioEventDefinition*, bool) override { return -1; }
     void PlayMusic(const BrimboAudio::AudioEventDefinition*) override {}
     void PlayAmbience(const BrimboAudio::AudioEventDefinition*) override {}
-    void PlaySpeech(const BrimboAudio::AudioHash* line) override {
-        lines.push_back(std::to_string(FETestObjects::sNow.mTicks) + " " + line->mName);
-    }
+    void PlaySpeech(const BrimboAudio::AudioHash*) override { lines.emplace_back("ducked"); }
     void PlaySpeechByPlayerId(const BrimboAudio::AudioHash*, std::uint32_t) override { lines.emplace_back("seat"); }
+    // Each count is heard alone: what is still being said is stopped first, and the mix is not ducked.
+    void Speak(const BrimboAudio::AudioHash* line, std::int32_t, std::int32_t, Vorble2Callback*,
+               const bool duck) override {
+        lines.push_back(std::to_string(FETestObjects::sNow.mTicks) + " " + line->mName + (duck ? " ducked" : "") +
+                        (stopped ? "" : " over speech"));
+        stopped = false;
+    }
+    void EmergencyStop() override { stopped = true; }
     std::vector<std::string> lines;
+    bool stopped = false;
 };
 
 TEST_F(PackageComponentTest, CountdownShowsAndSpeaksTheCount) {

@@ -232,6 +232,7 @@ TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
               0)
         << ReadText(mOut.string() + ".err");
     std::map<std::string, std::uint32_t> tunes;  // the event each pack tune serves
+    std::set<std::string> ours;                   // the table's music played by tunes of ours
     for (const Sounds::Def* def : Sounds::kAllDefinitions) {
         if (!IsMusic(def)) {
             continue;
@@ -257,6 +258,7 @@ TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
         ASSERT_LT(sample, project.sampleTunes.size()) << name;
         if (project.sampleTunes[sample] != packTune) {
             EXPECT_TRUE(fs::exists(fs::path(VANTOR_DEMO_DIR_PATH "/sounds") / project.sampleTunes[sample])) << name;
+            ours.insert(name);
             continue;
         }
         // Equal names (the two games' bankrupt music) are one sound; others have tunes of their own.
@@ -279,8 +281,10 @@ TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
                 << name << " beat " << beat;
         }
     }
-    // The theme's main music, its win, bankrupt and end-of-round, and the front end's.
-    EXPECT_GE(tunes.size(), 9u * 4u + 2u);
+    // The themes' main music, their win, bankrupt and end-of-round, and the front end's: all but the Tellus
+    // board's main music, a tune of ours.
+    EXPECT_TRUE(ours.contains("main_tellus"));
+    EXPECT_GE(tunes.size(), 9u * 4u + 2u - 1u);
 }
 
 // Every speaker sample the table names is a "WiiWAV" file of that name, played once, whose samples hold its
