@@ -7,9 +7,11 @@
 // the hint, the roll for the order of play and the OK on who goes first; the person's go: the roll, the
 // square bought, the accounts opened, a trade with player 2 begun and called off, the square's card, its
 // mortgage, the card and the accounts closed and the go ended; then the pause menu, its options and the quit
-// to the title. The screens a person must read are kept as pictures and must not be one flat colour.
+// to the title. The screens a person must read are kept as pictures and must not be one flat colour, and a
+// button the d-pad lit stands out from the unlit ones.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -78,9 +80,10 @@ std::string TheFirstGo() {
            Until(2000, "Accounts or next turn?") + Step(40, "A") + Until(1500, "Hint 36 shows") + Step(300, "A") +
            Until(1500, "Started New accounts") + Picture(100, "readme_accounts") + TheTradeCalledOff() +
            Point(150, "-0.6", "0.5") + "0 2 A pointer -0.6 0.5\n" + Until(300, "Tile selected 5") +
-           Picture(60, "readme_card") + Step(20, "DOWN") + Step(20, "A") + Step(60, "RIGHT") + Step(20, "A") +
-           Until(300, "The bank paid") + Step(60, "UP") + Step(20, "A") + Step(60, "B") +
-           Until(600, "Accounts or next turn?") + Step(40, "RIGHT") + Step(20, "RIGHT") + Step(10, "A");
+           Picture(60, "readme_card") + Step(20, "DOWN") + Picture(10, "readme_card_mortgage") + Step(10, "A") +
+           Step(60, "RIGHT") + Step(20, "A") + Until(300, "The bank paid") + Step(60, "UP") +
+           Picture(10, "readme_card_close") + Step(10, "A") + Step(60, "B") + Until(600, "Accounts or next turn?") +
+           Step(40, "RIGHT") + Picture(10, "readme_next_turn") + Step(10, "RIGHT") + Step(10, "A");
 }
 
 // Step 7: `+` pauses and the first button goes on; `+` again, `Down` lights the options and `a` opens them,
@@ -90,6 +93,40 @@ std::string ThePauseAndTheQuit() {
            Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A") + Picture(60, "readme_options") +  // the options
            Step(10, "B") + Step(60, "DOWN") + Step(20, "A") + Picture(40, "readme_quit") +         // back, the quit
            Step(20, "RIGHT") + Step(20, "A") + Until(600, "The game is quit") + Picture(400, "readme_title_again");
+}
+
+// A patch of a button's box, left of its text, in one of the walk's pictures.
+struct Patch {
+    const char* picture;
+    std::uint32_t x;
+    std::uint32_t y;
+};
+
+// How far apart two patches' mean colours are, summed over red, green and blue.
+int ColourDistance(const std::filesystem::path& frames, const Patch& a, const Patch& b) {
+    int mean[2][3] = {};
+    for (int k = 0; k < 2; ++k) {
+        const Patch& patch = k == 0 ? a : b;
+        Host::GXPicture picture;
+        if (!Host::ReadPng((frames / (std::string(patch.picture) + ".png")).string(), picture) ||
+            patch.x + 4 >= picture.width || patch.y + 4 >= picture.height) {
+            ADD_FAILURE() << patch.picture << " holds no patch at " << patch.x << "," << patch.y;
+            return 0;
+        }
+        for (std::uint32_t y = patch.y; y < patch.y + 5; ++y) {
+            for (std::uint32_t x = patch.x; x < patch.x + 5; ++x) {
+                const Host::GXRgba c = picture.At(x, y);
+                mean[k][0] += c.r;
+                mean[k][1] += c.g;
+                mean[k][2] += c.b;
+            }
+        }
+    }
+    int distance = 0;
+    for (int c = 0; c < 3; ++c) {
+        distance += std::abs(mean[0][c] - mean[1][c]) / 25;
+    }
+    return distance;
 }
 
 TEST(ReadmeWalkProgramTest, TheREADMEsPressesPlayFromTheBootThroughAGoAndThePauseToTheTitle) {
@@ -115,16 +152,39 @@ TEST(ReadmeWalkProgramTest, TheREADMEsPressesPlayFromTheBootThroughAGoAndThePaus
     }
     EXPECT_EQ(log.find("waited its frames"), std::string::npos) << log;
     for (const char* name :
-         {"readme_legal_text", "readme_autosave", "readme_ledger",     "readme_title",   "readme_game_select",
-          "readme_splash",     "readme_passport", "readme_board",      "readme_remotes", "readme_people",
-          "readme_seat",       "readme_summary",  "readme_flyby",      "readme_order",   "readme_first_go",
-          "readme_buy",        "readme_accounts", "readme_trade",      "readme_card",    "readme_pause",
-          "readme_options",    "readme_quit",     "readme_title_again"}) {
+         {"readme_legal_text", "readme_autosave", "readme_ledger",      "readme_title",         "readme_game_select",
+          "readme_splash",     "readme_passport", "readme_board",       "readme_remotes",       "readme_people",
+          "readme_seat",       "readme_summary",  "readme_flyby",       "readme_order",         "readme_first_go",
+          "readme_buy",        "readme_accounts", "readme_trade",       "readme_card",          "readme_pause",
+          "readme_options",    "readme_quit",     "readme_title_again", "readme_card_mortgage", "readme_card_close",
+          "readme_next_turn"}) {
         Host::GXPicture picture;
         ASSERT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
             << name << " was never written\n"
             << log;
         EXPECT_FALSE(golden::IsSingleColour(picture)) << name << " is one flat colour";
+    }
+    // The button the d-pad lit stands out from the unlit ones of its dialog, or from itself before it was lit;
+    // the unlit ones keep one colour.
+    struct LitCase {
+        Patch a;
+        Patch b;
+        bool lit;
+    };
+    for (const LitCase& c : {
+             LitCase{{"readme_pause", 240, 200}, {"readme_pause", 240, 234}, true},   // carry on, options
+             LitCase{{"readme_pause", 240, 234}, {"readme_pause", 240, 267}, false},  // options, leave
+             LitCase{{"readme_quit", 140, 262}, {"readme_quit", 340, 262}, true},     // no, yes
+             LitCase{{"readme_card_mortgage", 298, 143}, {"readme_card", 298, 143}, true},
+             LitCase{{"readme_card_close", 298, 111}, {"readme_card", 298, 111}, true},
+             LitCase{{"readme_next_turn", 180, 240}, {"readme_next_turn", 383, 240}, true},  // accounts, end the go
+         }) {
+        const int distance = ColourDistance(root / "frames", c.a, c.b);
+        if (c.lit) {
+            EXPECT_GT(distance, 40) << c.a.picture << " at " << c.a.x << "," << c.a.y << " against " << c.b.picture;
+        } else {
+            EXPECT_LT(distance, 10) << c.a.picture << " at " << c.a.x << "," << c.a.y << " against " << c.b.picture;
+        }
     }
     std::filesystem::remove_all(root);
 }
