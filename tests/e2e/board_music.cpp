@@ -16,6 +16,10 @@ std::int64_t Start(const wav::Sound& mix) {
     return wav::HeldToneOnset(mix, kBass[0], kLevel, 25, 300);
 }
 
+std::int64_t MarketStart(const wav::Sound& mix) {
+    return wav::HeldToneOnset(mix, kMarketBass[0], kLevel, 25, 300);
+}
+
 double Level(const wav::Sound& mix, const std::int64_t at) {
     const std::int64_t tenth = 100 * (mix.rate / 1000);
     std::array<double, 5> tenths{};

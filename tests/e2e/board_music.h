@@ -1,6 +1,7 @@
-// How the end-to-end tests hear the Tellus board's own music and ambience (data/demo/sounds/music_board.recipe
-// and board_tellus.recipe): a tune of four two-second bars, looped, each bar over a held bass note of its own,
-// and distant birds calling above the music and the sound pack's tones.
+// How the end-to-end tests hear the boards' own music and the Tellus board's ambience
+// (data/demo/sounds/music_board.recipe, music_market.recipe and board_tellus.recipe): tunes of four two-second
+// bars, looped, each bar over a held bass note of its own, and distant birds calling above the music and the
+// sound pack's tones.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,6 +12,8 @@ namespace board_music {
 
 // The bars' bass notes, in the tune's order: C, A, F and G.
 inline constexpr std::array<double, 4> kBass = {130.81, 110.0, 174.61, 196.0};
+// Market Town's bars: D, B, G and A.
+inline constexpr std::array<double, 4> kMarketBass = {146.83, 123.47, 98.0, 110.0};
 inline constexpr int kBarMs = 2000;
 // Each bass note heard in the mix reaches about 2400.
 inline constexpr double kLevel = 1000.0;
@@ -18,6 +21,8 @@ inline constexpr double kLevel = 1000.0;
 // Where the tune starts in the first channel: its first bar's bass held at the level for 300 ms; -1 when it
 // never is.
 [[nodiscard]] std::int64_t Start(const wav::Sound& mix);
+// The same for Market Town's tune.
+[[nodiscard]] std::int64_t MarketStart(const wav::Sound& mix);
 // The music's level over the half second from `at`: the middle one of its five tenths, each the loudest of the
 // bass notes there (a voice over the music reaches them now and then, and a bar's change dips a tenth).
 [[nodiscard]] double Level(const wav::Sound& mix, std::int64_t at);

@@ -18,7 +18,6 @@
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/wav_measure.h"
-#include "tools/sound/sound_pack.h"
 
 namespace market_town_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -27,11 +26,8 @@ namespace fs = std::filesystem;
 using classic_person_script::Picture;
 using classic_person_script::Step;
 using classic_person_script::Until;
-using pack_tones::TonesOf;
 
 constexpr const char* kGolden = "market_town_first_buy";
-constexpr std::int32_t kMarketTown = 2;  // the Classic theme's id
-constexpr double kLevel = 300.0;
 
 // From the edition's splash: the passport offered and closed, A on the board the carousel opens on, one remote,
 // one person, the four seats as they are offered, the summary's start and the intro's tune skipped.
@@ -75,11 +71,11 @@ TEST(MarketTownProgramTest, APersonPicksTheDefaultBoardAndHearsItsMusicAndAmbien
                                ToThePersonsFirstQuestion() + Picture(60, kGolden) + "0 100 -\n";
     // The seed the clock gave this game when the script was written, named: the game does not hang on the
     // frame it loads in.
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-sound=" + (root / "sound").string(),
-         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-RandomNumberSeed=101640",
-         "-MaxFrames=6000"},
-        script, 900);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-sound=" + (root / "sound").string(), "-frames=" + (root / "frames").string(),
+                                     "-frameat=1", "-edition=tellus", "-RandomNumberSeed=101640", "-MaxFrames=6000"},
+                                    script, 900);
     const std::string& log = run.err;
     wav::Sound mix;
     std::string error;
@@ -103,17 +99,30 @@ TEST(MarketTownProgramTest, APersonPicksTheDefaultBoardAndHearsItsMusicAndAmbien
 
     ASSERT_TRUE(heard) << error << log;
     const std::int64_t ms = mix.rate / 1000;
-    // The theme's main music: its low tone, then its high one a crotchet later.
-    const Tools::TonePair music = TonesOf(Sounds::Music::g_Main[kMarketTown]);
-    const std::int64_t low = wav::HeldToneOnset(mix, music.low, kLevel, 25, 300);
-    ASSERT_GE(low, 0) << "main_classic (" << music.low << " then " << music.high << " Hz) is never heard\n" << log;
-    const std::int64_t high = wav::HeldToneOnset(mix, music.high, kLevel, 25, 300);
-    EXPECT_NEAR(static_cast<double>(high - low), 500.0 * ms, 50.0 * ms) << "the high tone a crotchet after the low";
+    // The theme's main music, the town's own tune: bar after bar over its bass notes, and not the main board's.
+    const std::int64_t start = board_music::MarketStart(mix);
+    ASSERT_GE(start, 0) << "main_classic (its first bar over " << board_music::kMarketBass[0] << " Hz) is never heard\n"
+                        << log;
+    const auto& bass = board_music::kMarketBass;
+    // The script ends a little after the person's first question; the bars heard out by then.
+    for (std::size_t bar = 0; bar < bass.size(); ++bar) {
+        const std::int64_t at = start + (static_cast<std::int64_t>(bar) * board_music::kBarMs + 800) * ms;
+        if (at + 200 * ms > mix.Frames()) {
+            break;
+        }
+        const double level = wav::ToneLevelAt(mix, bass[bar], at);
+        EXPECT_GT(level, board_music::kLevel) << "bar " << bar;
+        for (std::size_t other = 0; other < bass.size(); ++other) {
+            if (other != bar) {
+                EXPECT_LT(wav::ToneLevelAt(mix, bass[other], at), level / 5) << "bar " << bar << ", " << bass[other];
+            }
+        }
+    }
     EXPECT_LT(board_music::Start(mix), 0) << "the main board's music is not this one's";
     // The ambience starts with the main music, as the board's round begins.
     const std::vector<std::int64_t> ambience = pack_tones::Onsets(mix, Sounds::SFX::g_Ambience);
     ASSERT_FALSE(ambience.empty()) << "the board's ambience is never heard\n" << log;
-    EXPECT_NEAR(static_cast<double>(ambience.front()), static_cast<double>(low), 1000.0 * ms);
+    EXPECT_NEAR(static_cast<double>(ambience.front()), static_cast<double>(start), 1000.0 * ms);
 }
 
 }  // namespace

@@ -282,9 +282,10 @@ TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
         }
     }
     // The themes' main music, their win, bankrupt and end-of-round, and the front end's: all but the Tellus
-    // board's main music, a tune of ours.
+    // board's and Market Town's main music, tunes of ours.
     EXPECT_TRUE(ours.contains("main_tellus"));
-    EXPECT_GE(tunes.size(), 9u * 4u + 2u - 1u);
+    EXPECT_TRUE(ours.contains("main_classic"));
+    EXPECT_GE(tunes.size(), 9u * 4u + 2u - 2u);
 }
 
 // Every speaker sample the table names is a "WiiWAV" file of that name, played once, whose samples hold its
