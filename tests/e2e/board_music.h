@@ -12,8 +12,8 @@ namespace board_music {
 
 // The bars' bass notes, in the tune's order: C, A, F and G.
 inline constexpr std::array<double, 4> kBass = {130.81, 110.0, 174.61, 196.0};
-// Market Town's bars: D, B, G and A.
-inline constexpr std::array<double, 4> kMarketBass = {146.83, 123.47, 98.0, 110.0};
+// Market Town's bars: D, B (an octave up), G and A.
+inline constexpr std::array<double, 4> kMarketBass = {146.83, 246.94, 196.0, 110.0};
 inline constexpr int kBarMs = 2000;
 // Each bass note heard in the mix reaches about 2400.
 inline constexpr double kLevel = 1000.0;
