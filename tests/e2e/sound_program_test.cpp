@@ -205,7 +205,8 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     // The loop's G is its third beat, and no other tune's: the bar starts two beats before it. The countdown's
     // voice, over the instructions' tune, passes through that pitch now and then, but never holds the G.
     auto heldG = [&](std::int64_t at) {
-        return near(pitch(at, kHop), loop[2]) && wav::ToneLevel(mix.Channel(0, at, at + 10 * kHop), mix.rate, loop[2]) > 1000.0;
+        return near(pitch(at, kHop), loop[2]) &&
+               wav::ToneLevel(mix.Channel(0, at, at + 10 * kHop), mix.rate, loop[2]) > 1000.0;
     };
     std::int64_t g = 0;
     while (g + kHop <= mix.Frames() && !heldG(g)) {
@@ -335,9 +336,10 @@ int TenthsHeld(const wav::Sound& mix, double hz, std::int64_t from, double level
 // never does, placed to a `hop` like ToneOnset (finer than wav::HeldToneOnset's tenth). The mini-games' spoken
 // instructions and countdown pass through a tone's band now and then without holding it.
 std::int64_t HeldOnset(const wav::Sound& mix, double hz, double level, std::int64_t hop, int tenths,
-                      std::int64_t from = 0) {
+                       std::int64_t from = 0) {
     const std::int64_t tenth = 100 * (mix.rate / 1000);
-    for (std::int64_t at = ToneOnset(mix, hz, level, hop, from); at >= 0; at = ToneOnset(mix, hz, level, hop, at + hop)) {
+    for (std::int64_t at = ToneOnset(mix, hz, level, hop, from); at >= 0;
+         at = ToneOnset(mix, hz, level, hop, at + hop)) {
         int held = 0;
         while (held < tenths && wav::ToneLevelAt(mix, hz, at + hop + held * tenth) >= level) {
             ++held;
@@ -377,29 +379,42 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
     }
 }
 
-// GoToJail's timeline as play starts, through the mini-games' sound slots: the police whistle (2900 Hz,
-// 300 ms) and the siren (1900 Hz, 600 ms) together, each played once, while the music plays on. The
-// countdown's voice before them, heard unducked, reaches both bands now and then, so the whistle is the first
-// held for two tenths, and the siren is looked for at it.
-TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) {
+// GoToJail's timeline as play starts, through the mini-games' sound slots, while the music plays on: the
+// police whistle blown twice (2900 Hz, 150 ms, the second blast 300 ms after the first, each on a voice of its
+// own: a multi event) and, with its first blast, the siren's wail, high then low (1900 Hz then 1500 Hz, 300 ms
+// each, stitched on one voice without a gap), each heard once. The countdown's voice before them, heard
+// unducked, reaches both bands now and then, so the whistle is the first held for a tenth and a hop, and the
+// siren is looked for at it.
+TEST_F(SoundProgramTest, GoToJailsTimelineBlowsTheWhistleTwiceAndWailsTheSirenHighThenLowAsPlayStarts) {
     wav::Sound mix;
     std::string error;
     ASSERT_TRUE(HearMiniGame("GoToJail", mRoot, mix, error)) << error;
     const std::int64_t ms = mix.rate / 1000;
     const std::int64_t hop = 25 * ms;
-    constexpr double kWhistle = 2900.0, kSiren = 1900.0;
+    constexpr double kWhistle = 2900.0, kHigh = 1900.0, kLow = 1500.0;
     constexpr double kLevel = 600.0;  // each is heard at 1200 or more
-    const std::int64_t whistle = HeldOnset(mix, kWhistle, kLevel, hop, 2);
+    const std::int64_t whistle = HeldOnset(mix, kWhistle, kLevel, hop, 1);
     ASSERT_GE(whistle, 0) << "no whistle";
-    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kSiren, kLevel, hop, std::max<std::int64_t>(whistle - 4 * hop, 0)) -
-                                    whistle),
-                0.0, static_cast<double>(hop))
+    const std::int64_t siren = ToneOnset(mix, kHigh, kLevel, hop, std::max<std::int64_t>(whistle - 4 * hop, 0));
+    // Asked for together; the whistle's blast is a child voice that its multi instance starts on a later pass.
+    EXPECT_NEAR(static_cast<double>(whistle - siren), 2.0 * hop, static_cast<double>(2 * hop))
         << "the whistle and the siren at once";
     auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
-    EXPECT_GT(level(kWhistle, whistle + 150 * ms), kLevel);
-    EXPECT_LT(level(kWhistle, whistle + 450 * ms), kLevel / 10) << "the whistle plays once";
-    EXPECT_GT(level(kSiren, whistle + 450 * ms), kLevel);
-    EXPECT_LT(level(kSiren, whistle + 800 * ms), kLevel / 10) << "the siren plays once";
+    // The blasts, each a tenth measured inside it, and the gaps after them.
+    EXPECT_GT(level(kWhistle, whistle + 25 * ms), kLevel) << "the first blast";
+    EXPECT_LT(level(kWhistle, whistle + 175 * ms), kLevel / 10) << "the gap between the blasts";
+    EXPECT_GT(level(kWhistle, whistle + 325 * ms), kLevel) << "the second blast";
+    EXPECT_LT(level(kWhistle, whistle + 500 * ms), kLevel / 10) << "two blasts, no more";
+    EXPECT_LT(level(kWhistle, whistle + 800 * ms), kLevel / 10) << "two blasts, no more";
+    // The wail: its high part, then its low one straight after, then nothing.
+    EXPECT_GT(level(kHigh, siren + 100 * ms), kLevel) << "the siren's high part";
+    EXPECT_LT(level(kLow, siren + 100 * ms), kLevel / 10) << "the low part waits for the high one";
+    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kLow, kLevel, hop, siren) - siren), 300.0 * ms,
+                static_cast<double>(2 * hop))
+        << "the low part joins the high one";
+    EXPECT_GT(level(kLow, siren + 400 * ms), kLevel) << "the siren's low part";
+    EXPECT_LT(level(kHigh, siren + 400 * ms), kLevel / 10) << "the high part plays once";
+    EXPECT_LT(level(kLow, siren + 700 * ms), kLevel / 10) << "the low part plays once";
     EXPECT_GT(wav::Rms(mix.Channel(0, whistle + 1000 * ms, whistle + 3000 * ms)), 1000.0) << "the music plays on";
 }
 
@@ -441,10 +456,10 @@ std::string ToTheBoard(const int frames) {
 // twelve seconds later to the hundredth, as loud, so the stream goes on past every section's end without a
 // gap.
 TEST_F(SoundProgramTest, TheBoardsAmbienceLoopsUnderItsReverbWithoutAGap) {
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(), "-edition=tellus",
-         "-sound=" + (mRoot / "sound").string(), "-MaxFrames=2500"},
-        ToTheBoard(400), 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
+                                     "-edition=tellus", "-sound=" + (mRoot / "sound").string(), "-MaxFrames=2500"},
+                                    ToTheBoard(400), 600);
     EXPECT_EQ(run.status, 1) << run.err;
     wav::Sound mix;
     std::string error;
