@@ -172,6 +172,10 @@ void GameSoundInterface::Speak(const Hash* line, std::int32_t player, std::int32
         return;
     }
     IVorble2Sequence* sequence = GameSpeech::Play(line->mHash, player, number, callback);
+    if (gVorble2Manager.GetDataSetCount() > 0) {  // a program without the presenter's lines says nothing
+        PlatformTrace("Speech line %08X (%s) %s\n", static_cast<unsigned>(line->mHash),
+                      line->mName != nullptr ? line->mName : "", sequence != nullptr ? "queued" : "refused");
+    }
     m_pCurrentSpeech = duck ? sequence : nullptr;
 }
 

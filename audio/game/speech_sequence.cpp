@@ -4,6 +4,7 @@
 #include "audio/game/speech_data_set.h"
 #include "framework/flow/game_state.h"
 #include "input/input_manager.h"
+#include "render/shader/platform_trace.h"
 
 using namespace Vorble2Format;
 
@@ -128,10 +129,14 @@ void Vorble2Sequence::SetStatus(Status status, bool quiet) {
         if (callback != nullptr) {
             callback->VorblePlayEnd(GetCurrentElement(), m_CallState);
         }
-    } else if (status == PLAYED && m_Status != CLEAR && callback != nullptr) {
+    } else if (status == PLAYED && m_Status != CLEAR) {
+        const Vorble2Element* element = GetCurrentElement();
+        PlatformTrace("Speech line %08X dropped\n", element != nullptr ? static_cast<unsigned>(element->m_Id) : 0u);
         // Dropped before it was heard (expired in the queue, or aborted): whoever waits for its end, as a hint
         // whose button shows once its line is over, hears it all the same.
-        callback->VorblePlayEnd(GetCurrentElement(), m_CallState);
+        if (callback != nullptr) {
+            callback->VorblePlayEnd(GetCurrentElement(), m_CallState);
+        }
     }
     m_Status = status;
 }
@@ -212,6 +217,8 @@ void Vorble2Sequence::StartCurrent() {
                 m_pEmitter =
                     playback->PlaySpeechEvent(element, set->GetBriselPatches(), set->GetBankName(), set->m_BankID);
             }
+            PlatformTrace("Speech line %08X %s\n", static_cast<unsigned>(element.m_Id),
+                          m_pEmitter != nullptr ? "starts" : "has no voice");
             break;
         case kEmote:
             if (m_pQueue->IsCurrentlySpeaking(element.m_Speaker)) {
