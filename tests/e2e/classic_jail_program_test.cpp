@@ -51,11 +51,10 @@ constexpr std::int32_t kJailSeed = 102390;
 
 JailRun PlayToTheJail(const char* name, const std::string& answer) {
     const std::filesystem::path root = classic_person_script::SaveRoot(name);
-    JailRun jail{program_process::RunProcess(
-                     {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
-                      "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
-                      "-RandomNumberSeed=" + std::to_string(kJailSeed), "-MaxFrames=14000"},
-                     ToTheJailQuestion(answer), 600),
+    JailRun jail{program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                              "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                              "-RandomNumberSeed=" + std::to_string(kJailSeed), "-MaxFrames=14000"},
+                                             ToTheJailQuestion(answer), 600),
                  root / "frames"};
     return jail;
 }
@@ -80,6 +79,11 @@ std::size_t JailQuestion(const std::string& log) {
     return question;
 }
 
+// Where the presenter's line is next asked for after `from` (its trace names it); npos when it never is.
+std::size_t Said(const std::string& log, const char* line, const std::size_t from) {
+    return log.find("(" + std::string(line) + ") queued", from);
+}
+
 TEST(ClassicJailProgramTest, APersonSeesTheCardThatJailsItAndPaysTheFineToLeave) {
     const JailRun jail = PlayToTheJail("vantor-classic-jail-pay", Step(10, "A"));  // the first button: pay
     const std::string& log = jail.run.err;
@@ -95,6 +99,9 @@ TEST(ClassicJailProgramTest, APersonSeesTheCardThatJailsItAndPaysTheFineToLeave)
     const std::size_t out = log.find("Player 1 is out of jail", question);
     ASSERT_NE(out, std::string::npos) << log;
     EXPECT_NE(log.find("Die 1 roll: ", out), std::string::npos) << "the person never rolled after paying\n" << log;
+    // The presenter asks how the person will get out as the question is put, and speaks of the fine paid.
+    EXPECT_LT(Said(log, "Classic-InJail-Choose", question), fine) << log.substr(question);
+    EXPECT_NE(Said(log, "Classic-InJail-Pay", fine), std::string::npos) << log.substr(fine);
     EXPECT_EQ(money_log::CheckCash(log, kTellusStartCash).failure, "");
     std::filesystem::remove_all(jail.frames.parent_path());
 }
@@ -121,6 +128,9 @@ TEST(ClassicJailProgramTest, APersonInJailRollsForDoublesInsteadOfPaying) {
     const std::size_t next = log.find("Player 2 starts a go", question);
     ASSERT_NE(next, std::string::npos) << "the go never passed\n" << log;
     EXPECT_EQ(doubles, out < next) << log.substr(question, next - question);
+    // The presenter speaks of the roll's outcome.
+    EXPECT_LT(Said(log, doubles ? "Classic-InJail-Roll-Win" : "Classic-InJail-Roll-Loose", rolled), next)
+        << log.substr(question, next - question);
     EXPECT_EQ(money_log::CheckCash(log, kTellusStartCash).failure, "");
     std::filesystem::remove_all(jail.frames.parent_path());
 }
