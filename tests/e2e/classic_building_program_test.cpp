@@ -42,10 +42,10 @@ std::string BuildAndSell() {
     std::string script = Until(3000, "Accounts or next turn?") + Step(60, "A") + Until(1500, "Hint 36") +
                          Step(60, "A") + Until(1500, "Started New accounts") + PickCinderYard() + Step(100, "DOWN") +
                          Step(30, "DOWN") + Step(30, "DOWN") + Step(30, "A") + Until(300, "is buying a house") +
-                         Picture(100, kGolden) + PointAtButton("0.23", "0.094") + Step(100, "-") +  // "Sell one"
+                         Picture(100, kGolden) + PointAtButton("0.23", "0.094") + Step(100, "-") +        // "Sell one"
                          PointAtButton("0.325", "0.11") + Until(300, "The bank paid") + Step(100, "-") +  // "Yes"
-                         PointAtButton("0.23", "-0.49") + Step(100, "-") +                             // the close bar
-                         PointAtButton("-0.42", "0.53") + Until(300, "Tile selected -2");              // back
+                         PointAtButton("0.23", "-0.49") + Step(100, "-") +                 // the close bar
+                         PointAtButton("-0.42", "0.53") + Until(300, "Tile selected -2");  // back
     for (int press = 0; press < 3; ++press) {
         script += PlayOnPatiently();
     }
@@ -83,6 +83,9 @@ TEST(ClassicBuildingProgramTest, APersonBuildsAHouseOnEachSquareOfASetAndSellsOn
     EXPECT_EQ(log.substr(sold, log.find('\n', sold) - sold),
               "The bank paid " + std::to_string(kHouseSold) + " to player 1");
     EXPECT_EQ(log.substr(paid, sold - paid).find("is buying"), std::string::npos) << log.substr(paid);
+    // The presenter speaks of the houses built, then of the one sold.
+    EXPECT_LT(log.find("(Classic-Action-Build-House) queued", built), sold) << log.substr(built);
+    EXPECT_NE(log.find("(Classic-Action-Sell) queued", sold), std::string::npos) << log.substr(sold);
     EXPECT_NE(log.find("Tile selected -2", sold), std::string::npos) << "the person never left the accounts\n"
                                                                      << log.substr(sold);
     EXPECT_NE(log.find("Player 2 starts a go", sold), std::string::npos) << "the game never went on\n"

@@ -36,8 +36,8 @@ std::string FourSeatsFromTheBoot() {
 // question, the popup shown mortgaged, and the same button again.
 std::string MortgageAndLift() {
     return Point(200, "-0.6", "0.5") + Point(20, "-0.6", "0.5") + "0 2 A pointer -0.6 0.5\n" +
-           Until(300, "Tile selected 5") + Step(100, "-") +                  // the popup
-           PointAtButton("0.23", "-0.34") + Step(100, "-") +                 // mortgage
+           Until(300, "Tile selected 5") + Step(100, "-") +                // the popup
+           PointAtButton("0.23", "-0.34") + Step(100, "-") +               // mortgage
            PointAtButton("0.325", "0.11") + Until(300, "The bank paid") +  // "Yes"
            Picture(100, kGolden) + PointAtButton("0.23", "-0.34") + Until(300, "unmortgaging") + Step(100, "-");
 }
@@ -49,10 +49,10 @@ std::string MortgageAndLift() {
 std::string MortgageAndLiftByThePad() {
     return Point(200, "-0.6", "0.5") + Point(20, "-0.6", "0.5") + "0 2 A pointer -0.6 0.5\n" +
            Until(300, "Tile selected 5") + Step(100, "DOWN") + Step(30, "A") +  // the mortgage's question
-           Step(60, "RIGHT") + Step(20, "A") + Until(300, "The bank paid") +       // "Yes"
-           Step(100, "A") + Until(300, "unmortgaging") +                           // the lift
-           Step(100, "UP") + Step(20, "A") +                                       // the close bar
-           Step(100, "UP") + Step(20, "A") + Until(300, "Tile selected -2");       // the back button
+           Step(60, "RIGHT") + Step(20, "A") + Until(300, "The bank paid") +    // "Yes"
+           Step(100, "A") + Until(300, "unmortgaging") +                        // the lift
+           Step(100, "UP") + Step(20, "A") +                                    // the close bar
+           Step(100, "UP") + Step(20, "A") + Until(300, "Tile selected -2");    // the back button
 }
 
 TEST(ClassicMortgageProgramTest, APersonMortgagesASquareInTheAccountsAndLiftsTheMortgage) {
@@ -74,6 +74,9 @@ TEST(ClassicMortgageProgramTest, APersonMortgagesASquareInTheAccountsAndLiftsThe
     const std::string cost = log.substr(lifted + 29, log.find('\n', lifted) - lifted - 29);
     EXPECT_NE(log.find("Player 1 paid " + cost + " to the bank", lifted), std::string::npos) << log.substr(lifted);
     EXPECT_GT(std::stoll(cost), 900000) << "lifting a mortgage costs more than it gave";
+    // The presenter speaks of each: the mortgage before its lift, the lift after it.
+    EXPECT_LT(log.find("(Classic-Action-Mortgage) queued", mortgaged), lifted) << log.substr(mortgaged);
+    EXPECT_NE(log.find("(Classic-Action-Unmortgage) queued", lifted), std::string::npos) << log.substr(lifted);
     EXPECT_EQ(money_log::CheckCash(log, kTellusStartCash).failure, "");
     std::filesystem::remove_all(root);
 }
