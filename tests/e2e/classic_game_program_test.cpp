@@ -192,9 +192,11 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
     ASSERT_NE(left, std::string::npos) << "the accounts never closed for the choice\n" << run.err;
     const std::size_t chosen = run.err.find("Player 1 chose Player 2 to trade with", left);
     ASSERT_NE(chosen, std::string::npos) << "no partner was chosen\n" << run.err;
-    EXPECT_NE(run.err.find("Player 1 called the trade off", chosen), std::string::npos) << "B never called it off\n"
-                                                                                        << run.err;
+    const std::size_t off = run.err.find("Player 1 called the trade off", chosen);
+    EXPECT_NE(off, std::string::npos) << "B never called it off\n" << run.err;
     EXPECT_EQ(run.err.find(" a trade", pressed), std::string::npos) << "a deal went out\n" << run.err;
+    // The presenter speaks of the deal called off.
+    EXPECT_NE(run.err.find("(Classic-Deal-Cancelled) queued", chosen), std::string::npos) << run.err.substr(chosen);
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 
