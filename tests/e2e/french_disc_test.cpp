@@ -1,6 +1,7 @@
-// The demo disc in French: the engine program started with "-Language=FR-FR" boots to the title and the game
-// select with the French texts of every table it loads, accents drawn by the disc's font, and finds every
-// localised stream the language asks for. The two screens are compared with golden pictures.
+// The demo disc in French: the engine program started with "-Language=FR-FR" boots through the autosave
+// warning to the title and the game select with the French texts of every table it loads, accents drawn by
+// the disc's font, and finds every localised stream the language asks for. The three screens are compared
+// with golden pictures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +13,15 @@
 
 #include "framework/startup/startup.h"
 #include "framework/text/tx_data.h"
+#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/opening_splash.h"
+#include "frontend/screens/question_dialogs.h"
+#include "frontend/screens/vantor_feng.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
@@ -38,6 +46,15 @@ std::u16string Text(const char* key) {
     return text != nullptr ? text : u"<none>";
 }
 
+// The text a running package's string object shows.
+std::u16string Shown(const char* package, const char* object) {
+    const FEngine* engine = gFEngManager.mpFEngine;
+    const FEPackage* running = engine != nullptr ? engine->FindRunningPackage(package) : nullptr;
+    const auto* string =
+        running != nullptr ? dynamic_cast<const FEString*>(running->FindObjectByHash(FEHashUpper(object))) : nullptr;
+    return string != nullptr && string->string.Get() != nullptr ? string->string.Get() : u"<none>";
+}
+
 [[noreturn]] void BootInFrench(const std::filesystem::path& saveRoot, const std::filesystem::path& frames) {
     std::vector<std::string> words = {"vantor", "-Language=FR-FR", "-NoFMV", "-saveroot=" + saveRoot.string()};
     std::vector<char*> argv;
@@ -49,6 +66,13 @@ std::u16string Text(const char* key) {
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
+    // The warning's words come from the front end's French labels, not from its package.
+    Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeAutoSaveWarning::kPackage); }), "the autosave warning");
+    Idle(12);
+    Check(Shown(cFeAutoSaveWarning::kPackage, "Title") == u"Sauvegarde auto" &&
+              Shown(cFeAutoSaveWarning::kPackage, "Body").starts_with(u"Le registre s'\u00E9crit"),
+          "the autosave warning in French");
+    MatchFrame(frames, "boot_autosave_warning_fr");
     Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }), "the autosave warning");
     cFeOpeningSplashKPW* title = nullptr;
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),

@@ -42,7 +42,9 @@ constexpr const char* kDoctorsFeeScript =
     options.maxFrames = 3000;
     minigame_play_support::MiniGamePictures pictures({
         {eMiniGameFrameworkState_Update, 30, "minigame_doctorsfee_play_" + shape},
-        {eMiniGameFrameworkState_WaitForExit, 20, "minigame_doctorsfee_results_" + shape},
+        // The last places stamp down as the results begin, shrinking from four times their size over a
+        // second: the picture is taken once they have settled (36 frames), before the results close at 2.5 s.
+        {eMiniGameFrameworkState_WaitForExit, 45, "minigame_doctorsfee_results_" + shape},
     });
     std::uint32_t lists[4] = {};
     std::uint32_t wanted[4] = {};

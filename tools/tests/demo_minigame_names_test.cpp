@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 
-#include "foundation/strings/utf8.h"
 #include "tools/formats/tx_source.h"
 
 namespace demo_minigame_names_test {
@@ -56,28 +55,25 @@ std::map<std::string, std::u16string> ReadTable(const std::string& file) {
     std::map<std::string, std::u16string> strings;
     std::string error;
     EXPECT_TRUE(Tools::ReadTxSourceEntries(
-        ReadDemoFile(file),
-        [&strings](const std::string& key, std::u16string text) { strings[key] = std::move(text); }, error))
+        ReadDemoFile(file), [&strings](const std::string& key, std::u16string text) { strings[key] = std::move(text); },
+        error))
         << file << ": " << error;
     return strings;
 }
 
-// The text of the package's "MiniGame_Title" object; the packages are written in English.
-std::u16string IntroTitle(const std::string& file) {
+// The string-table key the package's "MiniGame_Title" object shows.
+std::string IntroTitleKey(const std::string& file) {
     const std::string text = ReadDemoFile("minigames/" + file);
-    const std::string opening = "tag St wstr \"";
+    const std::string opening = "tag SL str \"";
     const std::size_t object = text.find("tag On str \"MiniGame_Title\"");
+    const std::size_t close = text.find("\n      }", object);
     const std::size_t start = text.find(opening, object);
     const std::size_t end = text.find('"', start + opening.size());
-    if (object == std::string::npos || start == std::string::npos || end == std::string::npos) {
-        ADD_FAILURE() << file << " has no title object with a text";
+    if (object == std::string::npos || start == std::string::npos || start > close || end == std::string::npos) {
+        ADD_FAILURE() << file << " has no title object with a label";
         return {};
     }
-    std::u16string title;
-    EXPECT_TRUE(KRELL::DecodeUtf8(std::string_view(text).substr(start + opening.size(), end - start - opening.size()),
-                                  title))
-        << file;
-    return title;
+    return text.substr(start + opening.size(), end - start - opening.size());
 }
 
 TEST(DemoMiniGameNames, CarouselAndIntroNameEachGameAlike) {
@@ -91,10 +87,10 @@ TEST(DemoMiniGameNames, CarouselAndIntroNameEachGameAlike) {
             ASSERT_NE(intro, minigames.end()) << language.minigames << " lacks " << names.introKey;
             EXPECT_FALSE(carousel->second.empty()) << language.game << ": " << names.carouselKey;
             EXPECT_EQ(intro->second, carousel->second) << language.minigames << ": " << names.introKey;
-            if (&language == &kLanguages[0]) {
-                EXPECT_EQ(IntroTitle(names.introPackage), carousel->second) << names.introPackage;
-            }
         }
+    }
+    for (const MiniGameNames& names : kMiniGames) {
+        EXPECT_EQ(IntroTitleKey(names.introPackage), names.introKey) << names.introPackage;
     }
 }
 

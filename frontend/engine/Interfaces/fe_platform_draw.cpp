@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/Interfaces/fe_platform_renderer.h"
 #include "frontend/engine/colour_mapper.h"
@@ -14,6 +15,14 @@
 #include "render/shader/scene.h"
 
 namespace {
+
+// A labelled string's text from the tables loaded now: a table that arrives after its package was read (a
+// chapter's localised part) still gives the string its words. No label, or one no table holds, gives null.
+const char16_t* LabelledText(const FEString& string) {
+    constexpr std::uint32_t kNoLabel = 0xFFFFFFFFu;
+    return string.LabelHash != 0 && string.LabelHash != kNoLabel ? KRELL::TxData::GetLocalizedString(string.LabelHash)
+                                                                 : nullptr;
+}
 
 constexpr std::uint32_t kImagePrimitiveFormat = 0x1A;
 constexpr std::uint32_t kImagePrimitiveFlags = 0x8030;
@@ -171,8 +180,11 @@ void cFEInterfacePlatform::CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEStri
     if (clip.x1 != clip.x2) {
         clip.x2 += 0.1f;
     }
-    // The label callback has already put the localised text into the string.
-    const char16_t* shown = text != nullptr ? text : string->string.Get() != nullptr ? string->string.Get() : u"";
+    const char16_t* const labelled = text == nullptr ? LabelledText(*string) : nullptr;
+    const char16_t* shown = text != nullptr                   ? text
+                            : labelled != nullptr             ? labelled
+                            : string->string.Get() != nullptr ? string->string.Get()
+                                                              : u"";
     clip.y1 = posY;
     clip.y2 = posY + kOpenBottom;
     info->str = reinterpret_cast<const std::uint16_t*>(shown);

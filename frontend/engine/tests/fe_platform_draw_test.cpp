@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -20,6 +21,7 @@
 #include "render/framework/text/font_render_services.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/render_region_manager.h"
+#include "tools/formats/tx_writer.h"
 
 namespace fe_draw {
 namespace {
@@ -205,6 +207,34 @@ TEST_F(FEPlatformDrawTest, StringPlacementFollowsTheFormatBits) {
     }
 }
 
+// A label is looked up as the string is drawn: a table that arrives after the package was read (a chapter's
+// localised part) gives the words, and a label no table holds leaves the string's own text.
+TEST_F(FEPlatformDrawTest, ALabelShowsTheTextOfTheTablesLoadedWhenItIsDrawn) {
+    AddFont("Title.ttf", PlainGlyphs());
+    ObjData d;
+    d.extraIsColour = true;
+    FEPackage* p = Push(Object(2, 1, 0, 1, d, " tag St wstr \"\"\n tag SL str \"LATE_LABEL\"\n"));
+    ASSERT_NE(p, nullptr);
+    auto* s = static_cast<FEString*>(Find(p, 1));
+    ASSERT_NE(s, nullptr);
+    const auto shown = [&] {
+        KRELL::RFW::RenderInfo info;
+        fe.CreateRenderInfo(&info, s, nullptr, 0, nullptr);
+        return std::u16string(reinterpret_cast<const char16_t*>(info.str));
+    };
+    EXPECT_NE(shown(), u"Arrived late");
+    Tools::TxWriter writer;
+    writer.Add("LATE_LABEL", u"Arrived late");
+    std::vector<std::uint8_t> table = writer.Build();
+    auto& tx = KRELL::TxData::Instance();
+    ASSERT_GE(tx.OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "FrontEndLocal.tx"), 0);
+    EXPECT_EQ(shown(), u"Arrived late");
+    tx.OnUnload(table.data());
+    s->string = u"Own words";
+    EXPECT_EQ(shown(), u"Own words");
+    engine->UnloadPackage(p);
+}
+
 // The engine's pass ends with the pointers of each controller's players: player 0's, on controller 0,
 // queues its picture once it is switched on.
 TEST_F(FEPlatformDrawTest, ThePassDrawsEachPlayersPointer) {
@@ -313,7 +343,8 @@ TEST_F(FEPlatformDrawTest, TextsAreCheckedInEveryOtherLanguageTheyHave) {
     } cases[] = {
         {"every language fits", text(1, 0, "BAB", 40) + text(2, 12, "AA", 40), {}},
         {"a French word wider than the box", text(1, 0, "AB", 20), {"\"ABABAB\" (French, for \"AB\") runs outside"}},
-        {"a French label wrapped over the row below", text(1, 0, "BA BA", 40) + text(2, 12, "AA", 40),
+        {"a French label wrapped over the row below",
+         text(1, 0, "BA BA", 40) + text(2, 12, "AA", 40),
          {"\"AA\" lies over \"BA BA BA\" (French)"}},
         {"a French word its screen would shrink", text(1, 0, "AB", 20), {}, true},
     };

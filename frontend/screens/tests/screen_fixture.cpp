@@ -207,6 +207,10 @@ void ScreenFixture::ServeFile(const std::string& fileName, std::vector<std::uint
 }
 
 void ScreenFixture::ServeDemo(const std::string& fileName) {
+    if (!mFrontEndLabels) {
+        mFrontEndLabels = true;
+        LoadDemoTable("boot/FrontEnd.txt", "FrontEnd.tx");
+    }
     std::ifstream in("data/demo/frontend/" + fileName + ".txt", std::ios::binary);
     ASSERT_TRUE(in) << fileName;
     std::stringstream text;
@@ -287,15 +291,19 @@ void ScreenFixture::LoadStrings(const std::vector<std::pair<std::string, std::u1
 }
 
 void ScreenFixture::LoadDemoStrings(const std::string& language) {
-    std::ifstream in("data/demo/strings_" + language + ".txt", std::ios::binary);
-    ASSERT_TRUE(in) << "the demo disc's strings";
+    LoadDemoTable("strings_" + language + ".txt", "Game.tx");
+}
+
+void ScreenFixture::LoadDemoTable(const std::string& source, const char* name) {
+    std::ifstream in("data/demo/" + source, std::ios::binary);
+    ASSERT_TRUE(in) << source;
     std::stringstream text;
     text << in.rdbuf();
     Tools::TxWriter writer;
     std::string error;
     ASSERT_TRUE(Tools::ReadTxSource(text.str(), writer, error)) << error;
     std::vector<std::uint8_t>& table = mStringTables.emplace_back(writer.Build());
-    ASSERT_GE(KRELL::TxData::Instance().OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "Game.tx"), 0);
+    ASSERT_GE(KRELL::TxData::Instance().OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), name), 0);
 }
 
 void ScreenFixture::Plug(int chan) {

@@ -94,7 +94,8 @@ protected:
     // unless one is given.
     void Serve(const std::string& fileName, const std::vector<Object>& objects, const std::string& packageName = "");
     void ServeFile(const std::string& fileName, std::vector<std::uint8_t> file);
-    // A package of the demo disc, from its description in data/demo/frontend/.
+    // A package of the demo disc, from its description in data/demo/frontend/, with the front end's English
+    // labels it names (as its chapter carries them) loaded first.
     void ServeDemo(const std::string& fileName);
     // Advances the simulated clock by whole milliseconds, one front-end update.
     void Step(std::int32_t milliseconds = 50);
@@ -116,6 +117,8 @@ protected:
     // The demo disc's string table ("Game.tx") in the language ("en", "fr"); tests that draw pictures have the
     // English one from the start.
     void LoadDemoStrings(const std::string& language = "en");
+    // A text source of the demo disc (under data/demo/) loaded as the table of that name.
+    void LoadDemoTable(const std::string& source, const char* name);
     // Connects a scripted remote on the channel.
     static void Plug(int chan);
     // Maps the players, in order, to the controllers given (-1: none).
@@ -140,6 +143,7 @@ private:
     std::list<Served> mServed;
     std::map<std::string, std::uint32_t> mHashes;  // object names of the served packages
     std::list<std::vector<std::uint8_t>> mStringTables;
+    bool mFrontEndLabels = false;
     cFEngAssetHandler mHandler;
     std::int32_t mNowTicks = 0;
     Host::ScopedSimulatedClock mClock;
