@@ -36,6 +36,8 @@ set(VANTOR_BENCH_LIBRARIES_nav_raycast_bench vantor_world vantor_tool_formats em
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 set(VANTOR_BENCH_LIBRARIES_gx_replay_bench vantor_platform PkgConfig::OSMESA)
 set(VANTOR_BENCH_SOURCES_gx_replay_bench ${CMAKE_CURRENT_SOURCE_DIR}/gx_gl_peer.cpp)
+# Compiled apart: in one unity file with the benchmark, its state would use the benchmark's anonymous types.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gx_gl_peer.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set(VANTOR_BENCH_TEST_ARGS_gx_replay_bench --benchmark_filter=board_single_sampled)
 # Bullet (its collision dispatcher and sequential-impulse solver) and ODE (dCollide and its quick step)
 # are the peers of the contact points and the rigid-body solver.
