@@ -1,7 +1,8 @@
 // Whole Classic games between four medium computer seats on the demo board, played as fast as they go:
-// in this process with the transcript thrown away, and as separate vantor-classic programs, one after
-// the other, each writing its transcript to a file, beside the start of an empty program as the floor of
-// the second. Prints the rates, and the CPU time and page faults each process spent.
+// in this process with the transcript thrown away, and as separate vantor-classic programs, one at a time
+// and eight at once, each writing its transcript to a file, beside the start of an empty program the same
+// ways as their floor. Prints the rates, and the CPU time and page faults each process spent. First it
+// checks that the program prints the game this process plays for the same seed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,6 +12,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -55,9 +58,8 @@ struct ProcessCost {
     double pageFaults = 0.0;  // minor and major
 };
 
-// Runs the program with these arguments, its standard output to the file, adding what it spent to cost;
-// true when it ends with 0.
-bool RunProgram(const char* program, const std::string& argument, const std::string& output, ProcessCost& cost) {
+// Starts the program with this argument, its standard output to the file; 0 when it could not start.
+pid_t StartProgram(const char* program, const std::string& argument, const std::string& output) {
     char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -65,15 +67,24 @@ bool RunProgram(const char* program, const std::string& argument, const std::str
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : 0;
+}
+
+// Waits for any child, adding what it spent to cost; the child, or 0 when none could be waited for.
+// ok turns false when the child did not end with 0.
+pid_t WaitProgram(ProcessCost& cost, bool& ok) {
     int status = 0;
     rusage usage{};
-    if (spawned != 0 || wait4(child, &status, 0, &usage) != child) {
-        return false;
+    const pid_t child = wait4(-1, &status, 0, &usage);
+    if (child <= 0) {
+        ok = false;
+        return 0;
     }
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1.0e6; };
     cost.cpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     cost.pageFaults += static_cast<double>(usage.ru_minflt + usage.ru_majflt);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child;
 }
 
 void SetProcessCounters(benchmark::State& state, const ProcessCost& cost) {
@@ -84,37 +95,93 @@ void SetProcessCounters(benchmark::State& state, const ProcessCost& cost) {
     state.counters["faults_per_process"] = cost.pageFaults / n;
 }
 
-const std::string& TranscriptFile() {
-    static const std::string path = std::string(VANTOR_BENCH_OUTPUT_DIR) + "/classic_game_bench.txt";
-    return path;
+// Each process running at once writes its own file.
+std::string TranscriptFile(std::size_t slot) {
+    return std::string(VANTOR_BENCH_OUTPUT_DIR) + "/classic_game_bench." + std::to_string(slot) + ".txt";
+}
+
+std::string SeedArgument(std::int32_t seed) {
+    return "-RandomNumberSeed=" + std::to_string(seed);
+}
+
+// Starts one process an iteration, state.range(0) of them running at once; argument gives each its
+// argument by the order it starts in.
+template <class Argument>
+void RunProcesses(benchmark::State& state, const char* program, Argument&& argument) {
+    std::vector<pid_t> slots(static_cast<std::size_t>(state.range(0)), 0);
+    ProcessCost cost;
+    bool ok = true;
+    std::int32_t started = 0;
+    std::size_t running = 0;
+    for (auto _ : state) {
+        std::size_t slot = 0;
+        if (running < slots.size()) {
+            slot = running++;
+        } else {
+            const pid_t ended = WaitProgram(cost, ok);
+            while (slot < slots.size() && slots[slot] != ended) {
+                ++slot;
+            }
+        }
+        if (!ok || slot == slots.size() ||
+            (slots[slot] = StartProgram(program, argument(++started), TranscriptFile(slot))) == 0) {
+            ok = false;
+            break;
+        }
+    }
+    for (; running > 0; --running) {
+        WaitProgram(cost, ok);
+    }
+    if (!ok) {
+        state.SkipWithError("a process did not start or did not end with 0");
+    }
+    SetProcessCounters(state, cost);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The program prints the same game as the engine in this process does for the same seed.
+bool ProgramPlaysTheInProcessGame(std::int32_t seed) {
+    std::string inProcess;
+    {
+        Host::SetReportSink(&DiscardReport, nullptr);
+        const Host::OutputCapture capture;
+        Vant::ClassicPlayOptions options;
+        options.randomSeed = false;
+        options.seed = seed;
+        if (Vant::RunClassicPlay(options) != 0) {
+            return false;
+        }
+        inProcess = capture.Text();
+        Host::SetReportSink(nullptr, nullptr);
+    }
+    if (StartProgram(VANTOR_BENCH_PROGRAM, SeedArgument(seed), TranscriptFile(0)) == 0) {
+        return false;
+    }
+    ProcessCost cost;
+    bool ok = true;
+    const bool waited = WaitProgram(cost, ok) != 0;
+    return waited && ok && !inProcess.empty() && ReadFile(TranscriptFile(0)) == inProcess;
 }
 
 void BM_ClassicGameProcesses(benchmark::State& state) {
-    std::int32_t seed = 1;
-    ProcessCost cost;
-    for (auto _ : state) {
-        if (!RunProgram(VANTOR_BENCH_PROGRAM, "-RandomNumberSeed=" + std::to_string(seed++), TranscriptFile(),
-                        cost)) {
-            state.SkipWithError("vantor-classic did not play a whole game");
-            break;
-        }
+    if (!ProgramPlaysTheInProcessGame(1)) {
+        state.SkipWithError("vantor-classic did not print the game played in this process for the same seed");
+        return;
     }
-    SetProcessCounters(state, cost);
+    RunProcesses(state, VANTOR_BENCH_PROGRAM, SeedArgument);
 }
-BENCHMARK(BM_ClassicGameProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One at a time, and eight at once (the cores of the development machine).
+BENCHMARK(BM_ClassicGameProcesses)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor under the rate above: starting a program that does nothing, the same way.
 void BM_EmptyProcess(benchmark::State& state) {
-    ProcessCost cost;
-    for (auto _ : state) {
-        if (!RunProgram("/bin/true", "", TranscriptFile(), cost)) {
-            state.SkipWithError("/bin/true did not run");
-            break;
-        }
-    }
-    SetProcessCounters(state, cost);
+    RunProcesses(state, "/bin/true", [](std::int32_t) { return std::string(); });
 }
-BENCHMARK(BM_EmptyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmptyProcess)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The console report, then the two rates side by side.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -127,11 +194,12 @@ public:
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (it != run.counters.end() && (single || median)) {
-                mRates[run.run_name.function_name] = it->second.value;
+                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+                mRates[name] = it->second.value;
                 for (const char* counter : {"cpu_ms_per_process", "faults_per_process"}) {
                     const auto found = run.counters.find(counter);
                     if (found != run.counters.end()) {
-                        mCosts[run.run_name.function_name + counter] = found->second.value;
+                        mCosts[name + counter] = found->second.value;
                     }
                 }
             }
@@ -140,14 +208,16 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf(
-            "whole games a second: %.1f in process, %.1f as vantor-classic processes writing to a file "
-            "(empty programs started the same way: %.1f a second)\n",
-            mRates["BM_ClassicGameInProcess"], mRates["BM_ClassicGameProcesses"], mRates["BM_EmptyProcess"]);
-        std::printf("each process spent: vantor-classic %.1f ms of CPU and %.0f page faults, an empty program %.1f ms "
-                    "and %.0f\n",
-                    mCosts["BM_ClassicGameProcessescpu_ms_per_process"],
-                    mCosts["BM_ClassicGameProcessesfaults_per_process"], mCosts["BM_EmptyProcesscpu_ms_per_process"],
-                    mCosts["BM_EmptyProcessfaults_per_process"]);
+            "whole games a second: %.1f in process; as vantor-classic processes writing to a file, %.1f one "
+            "at a time and %.1f eight at once (empty programs started the same ways: %.1f and %.1f)\n",
+            mRates["BM_ClassicGameInProcess/"], mRates["BM_ClassicGameProcesses/1"],
+            mRates["BM_ClassicGameProcesses/8"], mRates["BM_EmptyProcess/1"], mRates["BM_EmptyProcess/8"]);
+        std::printf(
+            "each process spent: vantor-classic %.1f ms of CPU and %.0f page faults, an empty program %.1f ms "
+            "and %.0f (one at a time)\n",
+            mCosts["BM_ClassicGameProcesses/1cpu_ms_per_process"],
+            mCosts["BM_ClassicGameProcesses/1faults_per_process"], mCosts["BM_EmptyProcess/1cpu_ms_per_process"],
+            mCosts["BM_EmptyProcess/1faults_per_process"]);
     }
 
 private:

@@ -77,10 +77,18 @@ void SampleScattered(benchmark::State& state, bool weighted) {
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-void BM_HermiteForwards(benchmark::State& state) { PlayForwards(state, false); }
-void BM_WeightedForwards(benchmark::State& state) { PlayForwards(state, true); }
-void BM_HermiteScattered(benchmark::State& state) { SampleScattered(state, false); }
-void BM_WeightedScattered(benchmark::State& state) { SampleScattered(state, true); }
+void BM_HermiteForwards(benchmark::State& state) {
+    PlayForwards(state, false);
+}
+void BM_WeightedForwards(benchmark::State& state) {
+    PlayForwards(state, true);
+}
+void BM_HermiteScattered(benchmark::State& state) {
+    SampleScattered(state, false);
+}
+void BM_WeightedScattered(benchmark::State& state) {
+    SampleScattered(state, true);
+}
 
 // A weighted segment's time as a cubic in its parameter s (lowest power first), minus the time sought: the
 // Bezier's time control points x0 < x1, x2 < x3 in power form, with a root in [0, 1].
@@ -97,7 +105,8 @@ std::vector<TimeCubic> MakeCubics() {
         const float x1 = 0.05f + 0.6f * lcg.Next();
         const float x2 = 0.35f + 0.6f * lcg.Next();
         const float t = lcg.Next();
-        cubics.push_back(TimeCubic{{x0 - t, 3.0f * (x1 - x0), 3.0f * (x0 - 2.0f * x1 + x2), x3 - x0 + 3.0f * (x1 - x2)}});
+        cubics.push_back(
+            TimeCubic{{x0 - t, 3.0f * (x1 - x0), 3.0f * (x0 - 2.0f * x1 + x2), x3 - x0 + 3.0f * (x1 - x2)}});
     }
     return cubics;
 }
@@ -140,6 +149,9 @@ void SolveAll(benchmark::State& state, float (*solve)(const TimeCubic&)) {
     state.SetItemsProcessed(state.iterations() * kCubics);
 }
 
+// The roots are times within a segment of [0, 1]: single precision against GSL's double.
+constexpr float kRootTolerance = 1e-4f;
+
 void BM_RootOwn(benchmark::State& state) {
     SolveAll(state, &OwnRoot);
     float worst = 0.0f;
@@ -147,9 +159,14 @@ void BM_RootOwn(benchmark::State& state) {
         worst = std::max(worst, std::fabs(OwnRoot(c) - GslRoot(c)));
     }
     state.counters["worst_vs_gsl"] = worst;
+    if (!(worst <= kRootTolerance)) {
+        state.SkipWithError("the curve's root differs from GSL's");
+    }
 }
 
-void BM_RootGsl(benchmark::State& state) { SolveAll(state, &GslRoot); }
+void BM_RootGsl(benchmark::State& state) {
+    SolveAll(state, &GslRoot);
+}
 
 BENCHMARK(BM_HermiteForwards);
 BENCHMARK(BM_WeightedForwards);

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <new>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "foundation/memory/general_allocator.h"
@@ -239,7 +240,7 @@ double Median(std::vector<double> values) {
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-constexpr int kPairedRounds = 15;
+int gPairedRounds = 15;  // --paired_rounds=N
 
 // Time per operation of each heap and their ratio, as medians over the paired rounds.
 void ReportPairedRounds() {
@@ -260,7 +261,7 @@ void ReportPairedRounds() {
     std::vector<double> heapTimes;
     std::vector<double> glibcTimes;
     std::vector<double> ratios;
-    for (int round = 0; round < kPairedRounds; ++round) {
+    for (int round = 0; round < gPairedRounds; ++round) {
         double heapTime = 0;
         double glibcTime = 0;
         if (round % 2 == 0) {
@@ -278,7 +279,7 @@ void ReportPairedRounds() {
     const double heapNs = Median(heapTimes) * perOp;
     const double glibcNs = Median(glibcTimes) * perOp;
     std::printf("\ntrace: %zu operations; medians of %d paired rounds in thread CPU time\n", Trace().size(),
-                kPairedRounds);
+                gPairedRounds);
     std::printf("general heap : %8.1f ns/op, peak footprint %10zu bytes, address hash %016llx (%s)\n", heapNs,
                 gHeapPeak, static_cast<unsigned long long>(gAddressHash),
                 gAddressHash == kReferenceAddressHash ? "the reference addresses" : "ADDRESSES DIFFER");
@@ -292,10 +293,17 @@ void ReportPairedRounds() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    constexpr std::string_view kRoundsFlag = "--paired_rounds=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.substr(0, kRoundsFlag.size()) == kRoundsFlag) {
+            gPairedRounds = std::max(1, std::atoi(argv[i] + kRoundsFlag.size()));
+        }
+    }
     (void)Trace();
     MeasurePeaks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ReportPairedRounds();
-    return 0;
+    return gAddressHash == kReferenceAddressHash ? 0 : 1;
 }

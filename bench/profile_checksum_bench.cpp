@@ -1,5 +1,6 @@
 // The profile image's checksum (cVantorProfile::MakeCheckSum, a byte-wise table CRC-32 without the final
-// inversion) beside zlib's crc32 on the same 8,184 bytes: the part of the 8192-byte image it covers.
+// inversion) beside zlib's crc32 on the same 8,184 bytes: the part of the 8192-byte image it covers. The
+// two must agree, once inverted.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -28,6 +29,12 @@ const std::vector<std::uint8_t>& Bytes() {
 void MakeCheckSum(benchmark::State& state) {
     const cVantorProfile profile;
     const std::vector<std::uint8_t>& data = Bytes();
+    // The same CRC as zlib's, short of its final inversion.
+    const auto zlib = static_cast<std::uint32_t>(crc32(0L, data.data(), static_cast<uInt>(data.size())));
+    if (profile.MakeCheckSum(data.data(), data.size()) != ~zlib) {
+        state.SkipWithError("the checksum differs from zlib's crc32, inverted");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(profile.MakeCheckSum(data.data(), data.size()));
     }

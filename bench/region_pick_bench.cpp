@@ -1,7 +1,7 @@
 // The board's region pick over 80 boxes (an 8 x 10 board of tilted squares seen from above) against the
 // same boxes as 960 triangles, each tested with glm's intersectRayTriangle, taking the first box hit in
 // list order as the pick does. Both answer the same 256 pointer rays; each reports picks per millisecond
-// and, as a counter, how many of its answers agree with the other's.
+// and, as a counter, how many of its answers agree with the other's: every one must.
 #include <benchmark/benchmark.h>
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -116,6 +116,9 @@ void Report(benchmark::State& state, int agree, int hits) {
         benchmark::Counter(static_cast<double>(state.iterations()) * kRays / 1000.0, benchmark::Counter::kIsRate);
     state.counters["agree"] = agree;
     state.counters["hits"] = hits;
+    if (agree != kRays) {
+        state.SkipWithError("the pick and glm's triangles answer some rays differently");
+    }
 }
 
 void BM_RegionPick(benchmark::State& state) {

@@ -26,9 +26,23 @@ const std::vector<std::uint8_t>& Bytes() {
     return bytes;
 }
 
+// The signature leaves its last four bytes unreduced: it is Boost's CRC of the bytes before them, with
+// those four (most significant first) added in.
+std::uint32_t BoostSignature(const std::uint8_t* bytes, std::size_t size) {
+    boost::crc_optimal<32, 0x04C11DB7, 0xFFFFFFFF, 0xFFFFFFFF, false, false> crc;
+    crc.process_bytes(bytes, size - 4);
+    const std::uint8_t* const last = bytes + size - 4;
+    return crc.checksum() ^
+           ((std::uint32_t{last[0]} << 24) | (std::uint32_t{last[1]} << 16) | (std::uint32_t{last[2]} << 8) | last[3]);
+}
+
 void Signature(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
     const std::vector<std::uint8_t>& bytes = Bytes();
+    if (MemvoIface::_CalcSignature(bytes.data(), size) != BoostSignature(bytes.data(), size)) {
+        state.SkipWithError("the signature differs from Boost's CRC-32/BZIP2 of the same bytes");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(MemvoIface::_CalcSignature(bytes.data(), size));
     }

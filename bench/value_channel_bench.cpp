@@ -87,6 +87,9 @@ void ValueChannels(benchmark::State& state) {
         }
     }
     state.counters["allocations"] = static_cast<double>(heap.mAllocations - before);
+    if (heap.mAllocations != before) {
+        state.SkipWithError("the value channels allocated during the frames");
+    }
     for (cScubiReader* r : skins) {
         SCUBI::ReaderDestroy(r, cTime{0});
     }

@@ -9,7 +9,8 @@
 #          FreeType rasterises its font from a DejaVu face, espeak-ng speaks the presenter's lines).
 #   test   GoogleTest and GoogleMock; libmpg123 decodes the Layer III decoder's references; Xvfb, xdotool
 #          and libx11-dev serve only the test that plays in a window on a virtual display; llvm's symbolizer
-#          makes the sanitizers' reports readable.
+#          makes the sanitizers' reports readable. The tests also build every benchmark and run each once
+#          against its peer, so this set takes in the bench set.
 #   bench  Google Benchmark and the peers the benchmarks compare with: LZ4, jemalloc, mimalloc, glm, Abseil's
 #          flat hash map, GSL, Embree, OSMesa, Bullet, ODE, libsamplerate, Irrlicht, SoundTouch,
 #          OpenSceneGraph's animation and Orocos KDL.
@@ -39,7 +40,7 @@ set_fuzz=(
 packages_of() {
   case "$1" in
     play) printf '%s\n' "${set_play[@]}" ;;
-    test) printf '%s\n' "${set_test[@]}" ;;
+    test) printf '%s\n' "${set_test[@]}" "${set_bench[@]}" | awk '!seen[$0]++' ;;
     bench) printf '%s\n' "${set_bench[@]}" ;;
     fuzz) printf '%s\n' "${set_fuzz[@]}" ;;
     *) echo "install-deps: unknown set '$1' (play, test, bench, fuzz)" >&2; return 2 ;;

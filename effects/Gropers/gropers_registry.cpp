@@ -71,6 +71,7 @@ cGroperMaterial GROPERS::mMaterials[kMaterialCount] = {};
 std::uint32_t GROPERS::mMaterialActiveFlags[kActiveWords] = {};
 std::uint32_t GROPERS::mMaterialIndexLast = 0;
 std::uint32_t GROPERS::mDisabledFlag = 0;
+std::uint32_t GROPERS::mMaterialsReached = 0;
 
 void cGroperMaterial::Init() {
     *this = cGroperMaterial{};
@@ -105,9 +106,12 @@ void GROPERS::AppInit(QV::Allocator::ICoreAllocator* allocator) {
     mpBindGroups = nullptr;
     mMaterialIndexLast = 0;
     mDisabledFlag = 0;
-    for (cGroperMaterial& slot : mMaterials) {
-        slot.Init();
+    // Slots past the highest one reached still hold their initial (zero) state: clearing them would only
+    // touch pages of a table no program start needs.
+    for (std::uint32_t slot = 0; slot < mMaterialsReached; ++slot) {
+        mMaterials[slot].Init();
     }
+    mMaterialsReached = 0;
     std::fill(std::begin(mMaterialActiveFlags), std::end(mMaterialActiveFlags), 0u);
 }
 
@@ -171,7 +175,7 @@ std::uint16_t GROPERS::TextureRegister(const char* texture, const char* group, s
     if (index == 0) {
         return 0;
     }
-    cGroperMaterial& slot = mMaterials[index];
+    cGroperMaterial& slot = Slot(index);
     slot.Init();
     slot.mTextureNameHash = hash;
     slot.mpGroupName = group;
@@ -200,7 +204,7 @@ void GROPERS::TexturePostRegister(std::uint16_t index) {
     if (index >= kMaterialCount || mpRenderer == nullptr) {
         return;
     }
-    cGroperMaterial& slot = mMaterials[index];
+    cGroperMaterial& slot = Slot(index);
     const cGroperInstance* const instance = slot.mpGroperInstance;
     const cGroperBindGroup* const group = instance != nullptr ? instance->BindGroup() : nullptr;
     cGroperControl* const controls = instance != nullptr ? instance->Controls() : nullptr;
@@ -226,7 +230,7 @@ void GROPERS::TextureUnRegister(std::uint16_t index) {
     if (index >= kMaterialCount || !IsActive(index)) {
         return;
     }
-    cGroperMaterial& slot = mMaterials[index];
+    cGroperMaterial& slot = Slot(index);
     if (--slot.mRefCount > 0) {
         return;
     }
@@ -250,7 +254,7 @@ cGroperInstance* GROPERS::InstanceCreate(std::uint16_t index, cGroperBindGroup* 
     if (index == 0 || index >= kMaterialCount || group == nullptr) {
         return nullptr;
     }
-    cGroperMaterial& slot = mMaterials[index];
+    cGroperMaterial& slot = Slot(index);
     auto* const instance = static_cast<cGroperInstance*>(PyraSmallAlloc::AlignedAlloc(sizeof(cGroperInstance), 4));
     if (instance == nullptr) {
         return nullptr;
@@ -352,7 +356,7 @@ void GROPERS::BindGroupAttach(cGroperBindGroup* group) {
         }
     }
     for (std::uint32_t index = 1; index < kMaterialCount; ++index) {
-        cGroperMaterial& slot = mMaterials[index];
+        cGroperMaterial& slot = Slot(index);
         if (!IsActive(index) || slot.mpGroperInstance != nullptr ||
             slot.mTextureNameHash != group->mBaseTextureHash.Get()) {
             continue;
@@ -371,7 +375,7 @@ void GROPERS::BindGroupDetach(cGroperBindGroup* group) {
         return;
     }
     for (std::uint32_t index = 1; index < kMaterialCount; ++index) {
-        cGroperMaterial& slot = mMaterials[index];
+        cGroperMaterial& slot = Slot(index);
         if (IsActive(index) && slot.mpGroperInstance != nullptr && slot.mpGroperInstance->BindGroup() == group) {
             InstanceDestroy(slot.mpGroperInstance);
             slot.mpGroperInstance = nullptr;
@@ -412,7 +416,7 @@ void GROPERS::GroperAttach(cGroper* groper) {
                     if (perState == nullptr) {
                         return;
                     }
-                    cGroperMaterial& slot = mMaterials[instance.mpMaterial];
+                    cGroperMaterial& slot = Slot(instance.mpMaterial);
                     std::uint32_t* const handles = GroperMaterialsLoad(groper, slot);
                     perState[s] = Groper::Bin::AddressOf(handles);
                     GroperMaterialsPostRegister(groper, handles, slot.mBaseMaterialHandle);

@@ -111,6 +111,12 @@ public:
     static std::uint32_t mDisabledFlag;
 
 private:
+    static std::uint32_t mMaterialsReached;  // one past the highest slot written since the last AppInit
+
+    static cGroperMaterial& Slot(std::uint32_t index) {
+        mMaterialsReached = index < mMaterialsReached ? mMaterialsReached : index + 1;
+        return mMaterials[index];
+    }
     static cGroperBindGroup* BindGroupForSlot(const cGroperMaterial& slot);
     [[nodiscard]] static bool IsActive(std::uint32_t slot) {
         return (mMaterialActiveFlags[slot / 32] & (1u << (slot % 32))) != 0;

@@ -31,7 +31,7 @@ struct Banks {
     std::array<std::array<SNDENVSEG, kMaxEnvelope>, 256> envelopes{};
 };
 
-Banks gBanks;
+constinit Banks gBanks;  // built by the compiler: no start-up code writes its envelope table
 
 std::uint32_t U32(const Image::ImageView& image, std::uint32_t at) {
     return static_cast<std::uint32_t>(SNDI_getb(image.Data() + at, 4));
