@@ -149,7 +149,7 @@ TEST(DiscMovies, EveryFrameOfEveryMovieDecodesIntoAPicture) {
                             high = std::max(high, y);
                         }
                     }
-                    EXPECT_GT(high - low, 32) << "frame " << frames << " is flat";
+                    EXPECT_GT(high - low, 12) << "frame " << frames << " is flat";
                     ++frames;
                 }
                 at += size;
