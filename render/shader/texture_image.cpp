@@ -217,7 +217,9 @@ bool EngineTextureMipMap::Set(std::uint32_t nPSM, std::uint16_t w, std::uint16_t
     p2w = Log2Ceil(w);
     p2h = Log2Ceil(h);
     is_in_vram = false;
-    nonpwr2texture = (1u << p2w) != w || (1u << p2h) != h;
+    // A movie picture's planes are sampled at their own sizes (the chroma planes without any texture
+    // matrix), so the luma plane takes no power-of-two scale either, or it would show zoomed over them.
+    nonpwr2texture = PSM != TEXPSM_YUV && ((1u << p2w) != w || (1u << p2h) != h);
     u_scale = nonpwr2texture ? static_cast<float>(w) / static_cast<float>(1u << p2w) : 1.0f;
     v_scale = nonpwr2texture ? static_cast<float>(h) / static_cast<float>(1u << p2h) : 1.0f;
     has_alpha = false;

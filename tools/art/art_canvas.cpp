@@ -41,6 +41,14 @@ Colour Canvas::At(std::uint32_t x, std::uint32_t y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
+void Canvas::Set(std::uint32_t x, std::uint32_t y, Colour c) {
+    std::uint8_t* p = &mPixels[(std::size_t{y} * mWidth + x) * 4];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
 void Canvas::Blend(std::uint32_t x, std::uint32_t y, Colour c, float coverage) {
     const float sa = std::clamp(coverage, 0.0f, 1.0f) * static_cast<float>(c.a) / 255.0f;
     if (sa <= 0.0f) {
@@ -135,14 +143,17 @@ void Canvas::Resize(const std::uint32_t width, const std::uint32_t height) {
     };
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) * static_cast<float>(mWidth) / static_cast<float>(width) - 0.5f;
-            const float v = (static_cast<float>(y) + 0.5f) * static_cast<float>(mHeight) / static_cast<float>(height) - 0.5f;
+            const float u =
+                (static_cast<float>(x) + 0.5f) * static_cast<float>(mWidth) / static_cast<float>(width) - 0.5f;
+            const float v =
+                (static_cast<float>(y) + 0.5f) * static_cast<float>(mHeight) / static_cast<float>(height) - 0.5f;
             const auto x0 = static_cast<std::int64_t>(std::floor(u));
             const auto y0 = static_cast<std::int64_t>(std::floor(v));
             const float fx = u - static_cast<float>(x0);
             const float fy = v - static_cast<float>(y0);
             float sum[4] = {};
-            const std::uint8_t* corners[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
+            const std::uint8_t* corners[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1),
+                                              texel(x0 + 1, y0 + 1)};
             const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
             for (int k = 0; k < 4; ++k) {
                 const float a = static_cast<float>(corners[k][3]) * weights[k];
@@ -153,7 +164,8 @@ void Canvas::Resize(const std::uint32_t width, const std::uint32_t height) {
             }
             std::uint8_t* to = &out[(std::size_t{y} * width + x) * 4];
             for (int c = 0; c < 3; ++c) {
-                to[c] = sum[3] > 0 ? static_cast<std::uint8_t>(std::lround(std::clamp(sum[c] / sum[3], 0.0f, 255.0f))) : 0;
+                to[c] =
+                    sum[3] > 0 ? static_cast<std::uint8_t>(std::lround(std::clamp(sum[c] / sum[3], 0.0f, 255.0f))) : 0;
             }
             to[3] = static_cast<std::uint8_t>(std::lround(std::clamp(sum[3], 0.0f, 255.0f)));
         }

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] std::uint32_t Height() const { return mHeight; }
     [[nodiscard]] const std::vector<std::uint8_t>& Pixels() const { return mPixels; }  // RGBA, row by row
     [[nodiscard]] Colour At(std::uint32_t x, std::uint32_t y) const;
+    // Replaces one pixel (pictures computed pixel by pixel, such as a movie's resampled board).
+    void Set(std::uint32_t x, std::uint32_t y, Colour c);
 
     // Blends the shape within its own box [u0, u1) x [v0, v1), each pixel sampled 4 x 4 times for
     // smooth edges. `shade` gives the colour at a point (flat colours ignore it).

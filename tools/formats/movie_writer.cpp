@@ -19,6 +19,11 @@ MovieWriter& MovieWriter::Header(std::uint16_t width, std::uint16_t height, std:
     return Chunk("MVhd", payload);
 }
 
+MovieWriter& MovieWriter::Raw(const std::vector<std::uint8_t>& chunks) {
+    mBytes.insert(mBytes.end(), chunks.begin(), chunks.end());
+    return *this;
+}
+
 MovieWriter& MovieWriter::Chunk(std::string_view tag, const std::vector<std::uint8_t>& payload) {
     if (tag.size() != 4) {
         std::abort();  // a tool's own misuse
@@ -29,19 +34,23 @@ MovieWriter& MovieWriter::Chunk(std::string_view tag, const std::vector<std::uin
     return *this;
 }
 
-std::vector<std::uint8_t> Vp6FlatKeyFrame(std::uint8_t mbCols, std::uint8_t mbRows) {
-    constexpr std::uint8_t kQuantizer = 10;
-    constexpr std::uint8_t kVersion = 6;
-    std::vector<std::uint8_t> frame = {
-        static_cast<std::uint8_t>(kQuantizer << 1),         // bit 7 clear: a key frame; one coefficient partition
-        static_cast<std::uint8_t>(kVersion << 3 | 1 << 1),  // version, loop-filter header present, progressive
-        mbRows,
-        mbCols,
-        mbRows,
-        mbCols,  // stored, then displayed
+std::vector<std::uint8_t> KeyFrameMovie(std::uint16_t width, std::uint16_t height, std::uint32_t fps,
+                                        const std::vector<std::vector<std::uint8_t>>& pictures,
+                                        const std::vector<SoundtrackChunk>& sound) {
+    MovieWriter writer;
+    writer.Header(width, height, fps, 1);
+    std::size_t next = 0;
+    const auto soundUpTo = [&](std::uint32_t frame) {
+        for (; next < sound.size() && sound[next].firstFrame <= frame; ++next) {
+            writer.Raw(sound[next].bytes);
+        }
     };
-    frame.resize(frame.size() + 16, 0);
-    return frame;
+    for (std::uint32_t i = 0; i < pictures.size(); ++i) {
+        soundUpTo(i);
+        writer.KeyFrame(pictures[i]);
+    }
+    soundUpTo(0xFFFFFFFF);
+    return writer.Bytes();
 }
 
 }  // namespace Tools

@@ -1,11 +1,13 @@
 // Writes our own movie files: chunks of the chunk stream's format (little-endian type word, whose four
 // bytes are the tag in file order, and total size, then the payload), beginning with the "MVhd" video
 // header, then key and other frames ("MV0K", "MV0F") and audio chunks (tags beginning "SC"). Payloads
-// are whatever the caller gives; the one picture of our own is Vp6FlatKeyFrame's.
+// are whatever the caller gives; our pictures are Vp6KeyFrame's.
 #pragma once
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "tools/formats/movie_soundtrack.h"
 
 namespace Tools {
 
@@ -18,6 +20,8 @@ public:
     MovieWriter& Frame(const std::vector<std::uint8_t>& payload) { return Chunk("MV0F", payload); }
     // Any chunk: `tag` holds four characters.
     MovieWriter& Chunk(std::string_view tag, const std::vector<std::uint8_t>& payload);
+    // Whole chunks already written (a soundtrack's).
+    MovieWriter& Raw(const std::vector<std::uint8_t>& chunks);
 
     [[nodiscard]] const std::vector<std::uint8_t>& Bytes() const { return mBytes; }
 
@@ -25,9 +29,10 @@ private:
     std::vector<std::uint8_t> mBytes;
 };
 
-// A VP6 key frame of our own for a picture of mbCols x mbRows macroblocks (16 x 16 pixels each): the
-// key-frame header (quantizer, version, loop-filter flag, stored and displayed macroblock counts) and a
-// coded payload of zero bytes, which a VP6 decoder takes for a flat picture.
-[[nodiscard]] std::vector<std::uint8_t> Vp6FlatKeyFrame(std::uint8_t mbCols, std::uint8_t mbRows);
+// A whole movie of key frames (`pictures`, one a frame) at `fps` frames a second, with the soundtrack's
+// chunks among them each before the frame it is placed at and the rest after the last.
+[[nodiscard]] std::vector<std::uint8_t> KeyFrameMovie(std::uint16_t width, std::uint16_t height, std::uint32_t fps,
+                                                      const std::vector<std::vector<std::uint8_t>>& pictures,
+                                                      const std::vector<SoundtrackChunk>& sound);
 
 }  // namespace Tools

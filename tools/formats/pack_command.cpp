@@ -5,9 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/formats/bmp_writer.h"
 #include "tools/formats/anim_writer.h"
-#include "tools/formats/sequence_writer.h"
+#include "tools/formats/bmp_writer.h"
 #include "tools/formats/collision_writer.h"
 #include "tools/formats/effect_text.h"
 #include "tools/formats/entity_writer.h"
@@ -18,8 +17,10 @@
 #include "tools/formats/rcb_writer.h"
 #include "tools/formats/rpk_writer.h"
 #include "tools/formats/rpm7_writer.h"
+#include "tools/formats/sequence_writer.h"
 #include "tools/formats/stream_image_writer.h"
 #include "tools/formats/tx_source.h"
+#include "tools/formats/vp6_encoder.h"
 #include "tools/formats/vts_writer.h"
 #include "tools/formats/whole_file.h"
 
@@ -107,27 +108,19 @@ constexpr std::uint32_t kMaxMovieFrames = 3000;  // two minutes
     return true;
 }
 
-// A full screen of flat key frames: what the boot's movies need to play, end and loop; with the
-// soundtrack's chunks among them.
+// A full screen of dark key frames: what a movie needs to play, end and loop; with the soundtrack's chunks
+// among them.
 [[nodiscard]] std::vector<std::uint8_t> FlatMovie(std::uint32_t frames, const std::vector<SoundtrackChunk>& sound) {
-    constexpr std::uint8_t kColumns = 40;  // 640 x 448 in macroblocks
-    constexpr std::uint8_t kRows = 28;
-    MovieWriter writer;
-    writer.Header(kColumns * 16, kRows * 16, 25, 1);
-    std::vector<std::uint8_t> bytes = writer.Bytes();
-    std::size_t next = 0;
-    const auto soundUpTo = [&](std::uint32_t frame) {
-        for (; next < sound.size() && sound[next].firstFrame <= frame; ++next) {
-            bytes.insert(bytes.end(), sound[next].bytes.begin(), sound[next].bytes.end());
-        }
-    };
-    const std::vector<std::uint8_t> picture = MovieWriter{}.KeyFrame(Vp6FlatKeyFrame(kColumns, kRows)).Bytes();
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        soundUpTo(i);
-        bytes.insert(bytes.end(), picture.begin(), picture.end());
-    }
-    soundUpTo(0xFFFFFFFF);
-    return bytes;
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 448;
+    YuvPicture dark;
+    dark.width = kWidth;
+    dark.height = kHeight;
+    dark.y.assign(static_cast<std::size_t>(kWidth) * kHeight, 24);
+    dark.u.assign(static_cast<std::size_t>(kWidth / 2) * (kHeight / 2), 136);
+    dark.v.assign(dark.u.size(), 124);
+    const std::vector<std::vector<std::uint8_t>> pictures(frames, Vp6KeyFrame(dark));
+    return KeyFrameMovie(kWidth, kHeight, 25, pictures, sound);
 }
 
 [[nodiscard]] std::string_view Text(const std::vector<std::uint8_t>& bytes) {
@@ -187,7 +180,8 @@ const char* PackUsage() {
            "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes: the one named as\n"
            "      OUTPUT without its extension, else the first)\n"
            "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n"
-           "  vantor-pack movie OUTPUT [--frames N] [--soundtrack STREAM] (N flat full-screen key frames, 25 a second,\n"
+           "  vantor-pack movie OUTPUT [--frames N] [--soundtrack STREAM] (N flat full-screen key frames, 25 a "
+           "second,\n"
            "      with a sound stream of vantor-sound's)\n"
            "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n"
            "  vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)\n"
@@ -334,20 +328,20 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         return true;
     }
     if (command.mode != PackMode::Big && command.mode != PackMode::Stream && command.inputs.size() != 1) {
-        error = std::string(command.mode == PackMode::Rpk       ? "rpk"
-                            : command.mode == PackMode::Tx      ? "tx"
-                            : command.mode == PackMode::Model   ? "model"
-                            : command.mode == PackMode::Texture ? "texture"
-                            : command.mode == PackMode::Entity  ? "entity"
-                            : command.mode == PackMode::Vts     ? "vts"
-                            : command.mode == PackMode::Effect  ? "effect"
-                            : command.mode == PackMode::Collision ? "collision"
+        error = std::string(command.mode == PackMode::Rpk              ? "rpk"
+                            : command.mode == PackMode::Tx             ? "tx"
+                            : command.mode == PackMode::Model          ? "model"
+                            : command.mode == PackMode::Texture        ? "texture"
+                            : command.mode == PackMode::Entity         ? "entity"
+                            : command.mode == PackMode::Vts            ? "vts"
+                            : command.mode == PackMode::Effect         ? "effect"
+                            : command.mode == PackMode::Collision      ? "collision"
                             : command.mode == PackMode::CollisionProps ? "props"
-                            : command.mode == PackMode::Character ? "character"
-                            : command.mode == PackMode::Bank    ? "bank"
-                            : command.mode == PackMode::Anim    ? "anim"
-                            : command.mode == PackMode::Sequence ? "sequence"
-                                                                : "fng") +
+                            : command.mode == PackMode::Character      ? "character"
+                            : command.mode == PackMode::Bank           ? "bank"
+                            : command.mode == PackMode::Anim           ? "anim"
+                            : command.mode == PackMode::Sequence       ? "sequence"
+                                                                       : "fng") +
                 " takes exactly one input";
         return false;
     }
@@ -478,10 +472,9 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
                 error = command.inputs[0].path + ": the mesh cannot be laid out";
                 return false;
             }
-            report = command.output + (isMesh ? ": collision mesh of " + std::to_string(mesh.triangles.size()) +
-                                                    " triangles, "
-                                              : ": collision array of " + std::to_string(props.volumes.size()) +
-                                                    " volumes, ") +
+            report = command.output +
+                     (isMesh ? ": collision mesh of " + std::to_string(mesh.triangles.size()) + " triangles, "
+                             : ": collision array of " + std::to_string(props.volumes.size()) + " volumes, ") +
                      std::to_string(output.size()) + " bytes\n";
             break;
         }

@@ -1,7 +1,12 @@
 // A movie of our own decoded by the real VP6 decoder (libavcodec's) from the disc to the texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "assets/tests/file_test_disc.h"
@@ -10,7 +15,9 @@
 #include "framework/movie/tests/fake_movie_render.h"
 #include "framework/movie/tests/movie_memory.h"
 #include "framework/movie/video_driver.h"
+#include "platform/vp6/vp6.h"
 #include "tools/formats/movie_writer.h"
+#include "tools/formats/vp6_encoder.h"
 
 namespace movie_libav_test {
 
@@ -25,11 +32,18 @@ protected:
 };
 
 TEST_F(MovieLibav, OurFlatKeyFramesDecodeIntoTheBorderedPictureAndTheTexture) {
+    Tools::YuvPicture grey;
+    grey.width = 64;
+    grey.height = 32;
+    grey.y.assign(64 * 32, 128);
+    grey.u.assign(32 * 16, 128);
+    grey.v.assign(32 * 16, 128);
+    const std::vector<std::uint8_t> key = Tools::Vp6KeyFrame(grey);
     Write("flat.vp6", Tools::MovieWriter()
                           .Header(64, 32, 25, 1)
-                          .KeyFrame(Tools::Vp6FlatKeyFrame(4, 2))
+                          .KeyFrame(key)
                           .Frame({0x80, 0x01})  // an inter frame cut short: refused
-                          .KeyFrame(Tools::Vp6FlatKeyFrame(4, 2))
+                          .KeyFrame(key)
                           .Bytes());
     MOVRA::AV_PLAYER player("flat.vp6", 0x10000, MOVRA::STREAM, MOVRA::SOUND_OFF, nullptr);
     MOVRA::FRAME* frame = player.GetFirstFrame(1, 33);
@@ -80,6 +94,76 @@ TEST_F(MovieLibav, OurFlatKeyFramesDecodeIntoTheBorderedPictureAndTheTexture) {
     player.Decoder()->ReleaseFrame(next);
     EXPECT_EQ(player.GetFrame(0.0f), nullptr);
     MOVRA::MovraDelete(driver);
+}
+
+}  // namespace movie_libav_test
+
+namespace movie_libav_test {
+
+// Every movie the disc step writes, in every language's folder: each key frame decodes, and none is one flat
+// colour (a picture of ours, not an empty one).
+TEST(DiscMovies, EveryFrameOfEveryMovieDecodesIntoAPicture) {
+    const std::filesystem::path movies = std::filesystem::path(VANTOR_DEMO_DISC_DIR) / "Movies";
+    ASSERT_EQ(VP6_VPInitLibrary(), 0);
+    std::set<std::string> names;
+    int languages = 0;
+    for (const auto& language : std::filesystem::directory_iterator(movies)) {
+        if (!language.is_directory() || language.path().filename() == "Audio") {
+            continue;
+        }
+        ++languages;
+        for (const auto& file : std::filesystem::directory_iterator(language.path())) {
+            if (file.path().extension() != ".vp6") {
+                continue;
+            }
+            SCOPED_TRACE(file.path().string());
+            names.insert(file.path().stem().string());
+            std::ifstream in(file.path(), std::ios::binary);
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+            const auto word = [&](std::size_t at) {
+                return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                                  static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+            };
+            ASSERT_GE(bytes.size(), 32u);
+            ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "MVhd");
+            const int width = bytes[12] | bytes[13] << 8;
+            const int height = bytes[14] | bytes[15] << 8;
+            VP6_INSTANCE decoder = nullptr;
+            ASSERT_EQ(VP6_StartDecoder(&decoder, width, height), 0);
+            int frames = 0;
+            for (std::size_t at = 0; at + 8 <= bytes.size();) {
+                const std::uint32_t size = word(at + 4);
+                ASSERT_GE(size, 8u);
+                ASSERT_LE(at + size, bytes.size());
+                if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "MV0K") {
+                    ASSERT_EQ(VP6_DecodeFrameToYUV(decoder, bytes.data() + at + 8, size - 8, width, height), 0)
+                        << "frame " << frames;
+                    YUV_BUFFER_CONFIG c;
+                    ASSERT_EQ(VP6_GetYUVConfig(decoder, &c), 0);
+                    std::uint8_t low = 255, high = 0;
+                    for (int row = 0; row < height; row += 4) {
+                        for (int col = 0; col < width; col += 4) {
+                            const std::uint8_t y = c.YBuffer[row * c.YStride + col];
+                            low = std::min(low, y);
+                            high = std::max(high, y);
+                        }
+                    }
+                    EXPECT_GT(high - low, 12) << "frame " << frames << " is flat";
+                    ++frames;
+                }
+                at += size;
+            }
+            VP6_StopDecoder(&decoder);
+            EXPECT_GT(frames, 0);
+        }
+    }
+    EXPECT_GT(languages, 1);
+    const std::set<std::string> expected = {"DunmoorLogo",    "VantorLogo",          "BG",
+                                            "BG_loop",        "PassportExplanation", "PassportFuture",
+                                            "PassportSweets", "PassportCheese",      "PassportJungle",
+                                            "PassportIce",    "PassportDeco",        "PassportCardboard"};
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace movie_libav_test

@@ -104,6 +104,17 @@ protected:
     Host::ReportCapture report;
 };
 
+// A movie picture (Y, then U and V at half size) is sampled plane by plane at the planes' own sizes: a
+// non-power-of-two picture takes no texture-coordinate scale, or its luma would show zoomed over its chroma.
+TEST_F(TextureImageTest, AMoviePictureTakesNoPowerOfTwoScale) {
+    std::vector<std::uint8_t> planes(640 * 448 * 3 / 2);
+    ASSERT_TRUE(image.Set(TEXPSM_YUV, 640, 448, 0, planes, 0, 0, 0, {}, 0, 0, 0));
+    EXPECT_FALSE(image.nonpwr2texture);
+    EXPECT_FLOAT_EQ(image.u_scale, 1.0f);
+    EXPECT_FLOAT_EQ(image.v_scale, 1.0f);
+    image.ReleaseTextureData();
+}
+
 TEST_F(TextureImageTest, SizesScalesAndStorageModes) {
     struct Case {
         std::uint32_t psm;
