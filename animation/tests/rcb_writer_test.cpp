@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -701,6 +703,41 @@ bool RegisterPresenter(RegisteredPair& pair) {
     return HookAndRegister(pair.characterAsset, pair.bankAsset, pair);
 }
 
+// The presenter's frame in a state entered afresh at a frame number, from a bare view of his character.
+class PresenterFrames {
+public:
+    explicit PresenterFrames(RegisteredPair& pair) : mPair(pair) {
+        ChrCntl_AnimView_Init(&mView, pair.character.get(), nullptr);
+        mReady = ChrCntl_AnimView_InitInstVars(&mView);
+        mView.skeletonIndex = 0;
+        mView.numBlendShapes = static_cast<std::int16_t>(pair.character->mNumBlendShapes);
+    }
+    ~PresenterFrames() {
+        ChrCntl_AnimView_DeInitInstVars(&mView);
+        QV::QRT::Character_UnregisterMotionBank(*mPair.bank, *mPair.character);
+        QV::QRT::Character_DeInit(mPair.character.get());
+    }
+    PresenterFrames(const PresenterFrames&) = delete;
+    PresenterFrames& operator=(const PresenterFrames&) = delete;
+    [[nodiscard]] std::optional<ChrCntl_AnimFrame> At(const char* state, float at) {
+        if (!mReady || !ChrCntl_AnimView_EnterState(&mView, QV::QRT::Character_MakeStateId(state), at)) {
+            return std::nullopt;
+        }
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&mView, nullptr);
+        if (frame == nullptr) {
+            return std::nullopt;
+        }
+        const ChrCntl_AnimFrame copy = frame->frame;
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+        return copy;
+    }
+
+private:
+    RegisteredPair& mPair;
+    ChrCntl_AnimViewInfo_s mView;
+    bool mReady = false;
+};
+
 // Names each footfall the view's handler receives by the leg it names.
 class FootfallRecorder final : public IQRTEventHandler {
 public:
@@ -717,10 +754,30 @@ public:
     std::set<std::string> mEffects;
 };
 
+// The game's animation variables as the animate plug-in gives a character it plays: 1.0 in every slot the
+// presenter's trees read (his walk's and run's frame rates among them).
+float GameDefault(ChrCntl_AnimViewInfo_s*, std::int32_t) {
+    return 1.0f;
+}
+class GameVariables {
+public:
+    GameVariables() {
+        std::fill(std::begin(mTable), std::end(mTable), ChrCntl_VariableFnTableEntry{"default", &GameDefault});
+        ChrCntl_RegisterVariableFnTable(mTable, static_cast<std::int32_t>(std::size(mTable)));
+    }
+    ~GameVariables() { ChrCntl_RegisterVariableFnTable(nullptr, 0); }
+    GameVariables(const GameVariables&) = delete;
+    GameVariables& operator=(const GameVariables&) = delete;
+
+private:
+    ChrCntl_VariableFnTableEntry mTable[64];
+};
+
 // The presenter's walk, played a second at the game's rate of 60 ticks, sets his left foot down as it
 // starts, his right a third of a second later and his left again as the stride comes round; the
 // footfalls reach the view's event handler, naming an effect of the disc.
 TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
+    const GameVariables variables;
     RegisteredPair pair;
     ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
     const auto& character = pair.character;
@@ -764,7 +821,7 @@ TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
     };
     constexpr float kHalf = 0.70710678f;
     const Case cases[] = {
-        {"walk_1sq", 0.0f, 10.0f, 0.0f, 1.0f, 2},          {"walk_2sq", 0.0f, 20.0f, 0.0f, 1.0f, 4},
+        {"walk_1sq", 0.0f, 10.0f, 0.0f, 1.0f, 2},        {"walk_2sq", 0.0f, 20.0f, 0.0f, 1.0f, 4},
         {"walk_1sq_45", -2.5f, 12.5f, -kHalf, kHalf, 4}, {"walk_2sq_45", -2.5f, 22.5f, -kHalf, kHalf, 6},
         {"turn_90", -2.5f, 2.5f, -1.0f, 0.0f, 0},        {"turn_45_into_corner", -2.5f, 2.5f, -kHalf, kHalf, 0},
         {"turn_45", 0.0f, 0.0f, -kHalf, kHalf, 0},
@@ -824,26 +881,40 @@ TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
 
 // Resting, the presenter weighs his one blend shape, his hat's crown, up to full halfway through the loop
 // and back down: the keys of his resting motion, played by his character's table.
+// He pulls up from a walk or a run by his setting off played backwards: his legs start as far apart as
+// the stride or the run leaves them (and bent forward from a run) and close together at the pull-up's end.
+TEST_F(RcbWriterPlayTest, HePullsUpByHisSettingOffPlayedBackwards) {
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    PresenterFrames frames(pair);
+    struct Case {
+        const char* state;
+        float at;
+        float leg;   // the left leg's rotation about x (quaternion x)
+        float body;  // the body's
+    };
+    for (const Case& c :
+         {Case{"outof_walk", 0.0f, -0.21644f, 0.0f}, Case{"outof_walk_straight", 19.0f, 0.0f, 0.0f},
+          Case{"outof_run", 0.0f, -0.34202f, 0.08716f}, Case{"outof_run_straight", 15.0f, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(std::string(c.state) + " at " + std::to_string(c.at));
+        const std::optional<ChrCntl_AnimFrame> frame = frames.At(c.state, c.at);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_NEAR(frame->transform[1].rotation.x, c.leg, 1e-3f);
+        EXPECT_NEAR(frame->transform[0].rotation.x, c.body, 1e-3f);
+    }
+}
+
 TEST_F(RcbWriterPlayTest, ThePresentersCrownRisesAndSettlesWhileHeRests) {
     RegisteredPair pair;
     ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
     ASSERT_EQ(pair.character->mBlendShapeNames, std::vector<std::string>{"hat_tall"});
-    ChrCntl_AnimViewInfo_s view;
-    ChrCntl_AnimView_Init(&view, pair.character.get(), nullptr);
-    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
-    view.skeletonIndex = 0;
-    view.numBlendShapes = 1;
+    PresenterFrames frames(pair);
     for (const auto& [at, weight] : {std::pair{0.0f, 0.0f}, {22.5f, 0.5f}, {45.0f, 1.0f}, {89.0f, 0.0f}}) {
         SCOPED_TRACE(at);
-        ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId("rest_idle"), at));
-        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
-        ASSERT_NE(frame, nullptr);
-        EXPECT_NEAR(frame->frame.blendShapeWeight[0], weight, 1.0f / 127.0f);
-        ChrCntl_AnimFrame_ReleaseFrame(frame);
+        const std::optional<ChrCntl_AnimFrame> frame = frames.At("rest_idle", at);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_NEAR(frame->blendShapeWeight[0], weight, 1.0f / 127.0f);
     }
-    ChrCntl_AnimView_DeInitInstVars(&view);
-    QV::QRT::Character_UnregisterMotionBank(*pair.bank, *pair.character);
-    QV::QRT::Character_DeInit(pair.character.get());
 }
 
 // The presenter's own data as the board plays it: his character makes him three times his model's size

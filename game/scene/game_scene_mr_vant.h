@@ -190,6 +190,8 @@ public:
     void UpdatePosition();
     void AnimCut();
     void SetTargetTransform() { mTransform = mTarget; }
+    // Names on the trace where a move's own motion has carried him, before he is set on the square.
+    void ReportArrival() const;
     void SetupCamera(std::int32_t tile);
     void EndMove();
     void UpdateDirection();

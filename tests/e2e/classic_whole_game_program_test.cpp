@@ -15,6 +15,7 @@
 
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/presenter_arrivals.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -95,6 +96,12 @@ void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std:
     const money_log::Check money = money_log::CheckCash(log.substr(0, ended), kLeastStartCash);
     EXPECT_GT(money.payments, 0);
     EXPECT_EQ(money.failure, "");
+    // The presenter follows each move to its square; any short one, along a side or round a corner, carries
+    // him there by its own motion, on the board's edge and turned to the side he stands on. (This seed's game
+    // has none: its moves are all walks and runs.)
+    const std::vector<presenter_arrivals::Arrival> arrivals = presenter_arrivals::Read(log.substr(0, ended));
+    EXPECT_GT(arrivals.size(), 20u) << log;
+    static_cast<void>(presenter_arrivals::ExpectOnTheEdge(arrivals));
     if (pictures) {
         EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", "classic_bankruptcy_question", root / "frames"))
             << log;

@@ -83,6 +83,9 @@ std::vector<std::uint8_t> DisplayList(const RpmPrimitive& p, std::uint16_t& vert
     list.push_back(0x90);  // triangles
     Put(list, vertices, 2);
     for (const RpmVertex& v : p.triangles) {
+        if ((p.format & RpmPrimitive::kMatrixIndex) != 0) {
+            list.push_back(v.matrix);
+        }
         for (const float c : v.pos) {
             Put(list, std::bit_cast<std::uint32_t>(c), 4);
         }
@@ -395,10 +398,12 @@ constexpr std::uint32_t kMaxRunVertices = 63;  // six bits of a morph run's head
 // (count, step between positions, offset of the first from the primitive's start) and big-endian float
 // deltas.
 std::vector<std::uint8_t> FaceMorph(const RpmPrimitive& prim, std::size_t axis, float face, const RpmVec3& move) {
-    const std::uint32_t stride = 12 + ((prim.format & RpmPrimitive::kNormal) != 0 ? 3 : 0) +
+    const std::uint32_t index = (prim.format & RpmPrimitive::kMatrixIndex) != 0 ? 1 : 0;
+    const std::uint32_t stride = index + 12 + ((prim.format & RpmPrimitive::kNormal) != 0 ? 3 : 0) +
                                  ((prim.format & RpmPrimitive::kColour32) != 0 ? 4 : 0) +
                                  ((prim.format & RpmPrimitive::kUv16) != 0 ? 4 : 0);
-    const std::uint32_t first = kPrimitiveHeaderSize + 3;  // after the triangles command and its count
+    // The first position, after the triangles command, its count and the first matrix index.
+    const std::uint32_t first = kPrimitiveHeaderSize + 3 + index;
     std::vector<std::uint8_t> stream;
     std::size_t v = 0;
     while (v < prim.triangles.size()) {
@@ -469,6 +474,7 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
     std::string line;
     int number = 0;
     std::vector<std::vector<std::uint8_t>> boxMorphs;  // morph targets of each box, in line order
+    bool skinned = false;
     const auto fail = [&](const std::string& what) {
         error = "line " + std::to_string(number) + ": " + what;
         return false;
@@ -551,6 +557,9 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
                 return fail("no material " + std::to_string(material));
             }
             RpmPrimitive prim;
+            if (skinned) {
+                prim.format |= RpmPrimitive::kMatrixIndex;
+            }
             AddBox(prim, b, static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16)));
             RpmPrim record;
             record.bounds = b;
@@ -565,6 +574,11 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
             sub.levels.push_back(level);
             Grow(model.bounds, b, model.subModels.empty());
             model.subModels.push_back(sub);
+        } else if (word == "skinned") {
+            if (!model.subModels.empty()) {
+                return fail("skinned comes before the first box");
+            }
+            skinned = true;
         } else if (word == "morph") {
             std::string name;
             unsigned box = 0;
@@ -648,6 +662,15 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
         error = "a model of " + std::to_string(model.boneMap.names.size()) + " bones has " +
                 std::to_string(model.subModels.size()) + " boxes: each box needs its bone";
         return false;
+    }
+    if (skinned && !model.hasBoneMap) {
+        error = "a skinned model needs its bones";
+        return false;
+    }
+    // A skinned box's vertices all take matrix slot 0, which its one-bone table fills from the palette
+    // entry of the box's bone (the table's last byte is the slot's offset within that entry).
+    for (std::size_t box = 0; skinned && box < model.subModels.size(); ++box) {
+        model.subModels[box].levels[0].prims[0].boneTable = {1, static_cast<std::uint8_t>(box), 0};
     }
     // A source read for its textures alone may describe no model.
     const bool texturesOnly = checkers != nullptr && !checkers->empty();

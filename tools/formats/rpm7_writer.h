@@ -24,6 +24,7 @@ struct RpmVertex {
     std::array<std::int8_t, 3> normal{0, 0, 0};  // 64 is 1.0
     std::uint32_t colour = 0xFFFFFFFF;           // red in the top byte
     std::array<std::int16_t, 2> uv{0, 0};        // 4096 is 1.0
+    std::uint8_t matrix = 0;                     // with kMatrixIndex: the chip's matrix slot
 };
 
 // One display primitive: triangles of direct vertices, or a display list given byte for byte.
@@ -32,6 +33,7 @@ struct RpmPrimitive {
     static constexpr std::uint32_t kColour32 = 0x8;
     static constexpr std::uint32_t kUv16 = 0x10;
     static constexpr std::uint32_t kNormal = 0x2000;
+    static constexpr std::uint32_t kMatrixIndex = 0x20000;  // a matrix-index byte before each position
 
     std::uint32_t format = kPosF32 | kNormal | kColour32 | kUv16;
     std::vector<RpmVertex> triangles;   // three vertices each
@@ -150,6 +152,8 @@ struct RpmChecker {
 //   material <texture index|none> [priority N] [blend N] [shader N] [flags N] [passflags N]
 //   box <material> <min x y z> <max x y z> <colour hex>
 //   bone <name> <parent name|-> <joint x y z>    (a bone map: the n-th bone moves the n-th box rigidly)
+//   skinned                        (before the first box: every box is drawn through the skin's palette, its
+//                                  vertices taking its bone's matrix, so its morph targets show)
 //   morph <name> <box> <face +x|-x|+y|-y|+z|-z> <move x y z>   (a morph target moving that face of an earlier
 //                                  box by the move at weight 1; one name may move several boxes)
 // Each box is one sub-model of one level holding one primitive of twelve lit, textured triangles.

@@ -64,7 +64,8 @@ TEST(RpmSource, BoxesTurnTheirOutsideToTheEye) {
             return std::array<float, 3>{v[0] / l, v[1] / l, v[2] / l};
         };
         const auto cross = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
-            return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                        a[0] * b[1] - a[1] * b[0]};
         };
         const auto dot = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
             return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -215,6 +216,9 @@ TEST(RpmSource, MalformedLinesAreRefusedByLine) {
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a b 0 0 0\n", "line 4: bone a: no earlier bone b"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a - 0 0 0\nbone b a 0 0 0\n",
          "a model of 2 bones has 1 boxes"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nskinned\nbone a - 0 0 0\n",
+         "line 4: skinned comes before the first box"},
+        {"model 2 0\nskinned\nmaterial none\nbox 0 0 0 0 1 1 1 ff\n", "a skinned model needs its bones"},
     };
     for (const Case& c : cases) {
         Tools::RpmModel model;

@@ -11,6 +11,7 @@
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/presenter/mr_vant_board.h"
 #include "game/scene/tokens/game_scene_token.h"
+#include "platform/os/os_report.h"
 
 namespace Vant {
 
@@ -454,6 +455,7 @@ void cVNGameSceneMrVant::SimUpdate() {
         case MR_VANT_TURN_OUTOF_RUN:
             if (IsAnimationComplete()) {
                 mReachedTarget = true;
+                ReportArrival();
                 SetIdle();
             }
             break;
@@ -463,6 +465,7 @@ void cVNGameSceneMrVant::SimUpdate() {
         case MR_VANT_MOVE_TWO_TILES:
             if (IsAnimationComplete()) {
                 mReachedTarget = true;
+                ReportArrival();
                 SetTargetTransform();
                 SetIdle();
             }
@@ -474,6 +477,7 @@ void cVNGameSceneMrVant::SimUpdate() {
             if (IsAnimationComplete()) {
                 mAnimCutRequired = true;
                 mReachedTarget = true;
+                ReportArrival();
                 SetTargetTransform();
                 SetIdle();
             }
@@ -521,6 +525,22 @@ cMatrix cVNGameSceneMrVant::GetMrVantPositionFromIndex(std::int32_t index) const
         pose.za = Flat(f.x, f.y, f.z);
     }
     return pose;
+}
+
+void cVNGameSceneMrVant::ReportArrival() const {
+    const Hybrid* const entity = GetEntity();
+    if (entity == nullptr) {
+        return;
+    }
+    const cVector& at = entity->mPosition.wa;
+    const cVector& z = entity->mPosition.za;
+    const float heading = std::atan2(z.x, z.z) * 180.0f / std::numbers::pi_v<float>;
+    const cVector off = mTarget.wa - at;
+    OSReport(
+        "vantor: the presenter's %s brought him to square %d at (%.2f, %.2f), facing %.0f degrees, %.2f "
+        "from his place there\n",
+        AnimName(mState), static_cast<int>(mToken.mCurrentTile), static_cast<double>(at.x), static_cast<double>(at.z),
+        static_cast<double>(heading), static_cast<double>(std::sqrt(off.x * off.x + off.z * off.z)));
 }
 
 void cVNGameSceneMrVant::UpdateDirection() {

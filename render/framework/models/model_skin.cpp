@@ -21,6 +21,15 @@ using namespace ModelFile;
 
 namespace {
 
+// A bone as the channel keeps it, three columns of a palette's (its blend leaves the fourth 0), made whole:
+// its last row must carry the move through every product after it, the render matrix's among them.
+[[nodiscard]] cMatrix WholeBone(const cMatrix& channel) {
+    cMatrix bone = channel;
+    bone.xa.w = bone.ya.w = bone.za.w = 0.0f;
+    bone.wa.w = 1.0f;
+    return bone;
+}
+
 [[nodiscard]] cMatrix Identity() {
     cMatrix m;
     m.BuildIdentity();
@@ -159,7 +168,7 @@ bool cModelSkinBase::BuildBoneMatrices(const cSkinBones& bones, BonePalettes& pa
     const auto* model2bone = reinterpret_cast<const BeMatrix*>(map + 1);
     cMatrix* out = palettes.mpMatrixMemory;
     for (std::uint32_t i = 0; i < real; ++i) {
-        out[i] = xform * (ToMatrix(model2bone[i]) * bones.mBones[mIdxRemap[i]]);
+        out[i] = xform * (ToMatrix(model2bone[i]) * WholeBone(bones.mBones[mIdxRemap[i]]));
     }
     if (quant == 0) {
         return true;
@@ -365,12 +374,7 @@ bool cModelSkin::BuildRigidMatrices(const cSkinBones& bones, cMatrix* out) const
     const auto* model2bone = reinterpret_cast<const BeMatrix*>(map + 1);
     const std::uint32_t count = std::min(mModel.Group()->submodels.Get(), std::uint32_t{map->realBones.Get()});
     for (std::uint32_t i = 0; i < count; ++i) {
-        // The bone channel keeps a palette's three columns (its blend leaves the fourth 0), but a rigid box
-        // takes its bone's whole matrix, whose last row must carry the move.
-        cMatrix bone = bones.mBones[mIdxRemap[i]];
-        bone.xa.w = bone.ya.w = bone.za.w = 0.0f;
-        bone.wa.w = 1.0f;
-        out[i] = ToMatrix(model2bone[i]) * bone;
+        out[i] = ToMatrix(model2bone[i]) * WholeBone(bones.mBones[mIdxRemap[i]]);
     }
     // A box without a bone stays where the model puts it.
     for (std::uint32_t i = count; i < boxes; ++i) {

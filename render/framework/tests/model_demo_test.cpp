@@ -236,9 +236,9 @@ TEST_F(ModelDemoDrawTest, TheLanternTokenLitByAnEffectsLights) {
     lantern.mesh.RemoveResource();
 }
 
-// The presenter's skin moves rigidly, box by bone: posed with his cane raised and his head turned, every box
-// is drawn where its bone puts it.
-TEST_F(ModelDemoTest, ThePresenterPosedBoxByBone) {
+// The presenter is skinned: posed with his cane raised and his head turned, every box is drawn where its bone
+// puts it through the palette; weighed fully, his crown's blend shape raises the hat's top, and nothing else.
+TEST_F(ModelDemoTest, ThePresenterPosedBoxByBoneHisCrownRisingByItsWeight) {
     std::filesystem::copy_file(std::filesystem::path(VANTOR_DEMO_DISC_DIR) / "Presenter.rpk", mRoot / "presenter.rpk");
     Host::ReportCapture quiet;
     ResourceIdentifier id;
@@ -246,7 +246,8 @@ TEST_F(ModelDemoTest, ThePresenterPosedBoxByBone) {
     SkinnedMesh mesh;
     mesh.SetResource(id, "demo/presenter");
     const char* boneNames[] = {"body", "leg_l", "leg_r", "head", "brim", "crown", "cane"};
-    mesh.BindAnimation(7, boneNames, 0, nullptr);
+    const char* shapeNames[] = {"hat_tall"};
+    mesh.BindAnimation(7, boneNames, 1, shapeNames);
     (void)SOV::SlotLoad(SOV::SOV_SLOT_GLOBAL, "Presenter.str", nullptr, nullptr);
     ASSERT_TRUE(Pump([] {
         cModelRender::Update();
@@ -257,8 +258,8 @@ TEST_F(ModelDemoTest, ThePresenterPosedBoxByBone) {
     }
     cModelSkin* skin = mesh.Skin();
     ASSERT_TRUE(skin->mModel.IsDrawable()) << quiet.Text();
-    ASSERT_EQ(skin->mModel.Group()->type.Get(), ModelFile::kKindRigidProp);
-    EXPECT_EQ(skin->mRigidAnimationFlag, 1u) << "a rigid model animates box by bone";
+    ASSERT_EQ(skin->mModel.Group()->type.Get(), ModelFile::kKindCharacter);
+    EXPECT_EQ(skin->mRigidAnimationFlag, 0u) << "a character's skin is drawn through its palette";
 
     LightTheScene(cLight::FLAG_SHADOW);
 
@@ -279,32 +280,40 @@ TEST_F(ModelDemoTest, ThePresenterPosedBoxByBone) {
     cMatrix swing;
     swing.BuildRotateZ(-1.2f);
     bones[6] = swing * bones[6];
+    ChrCntl_ChrInfo_s character;
+    character.version = ChrCntl_ChrInfo_s::kBlendShapeVersion;
+    character.mNumBlendShapes = 1;
     ChrCntl_AnimViewInfo_s info;
+    info.character = &character;
     info.boneMatrices = bones;
     cMatrix place;
     place.BuildRotateY(0.3f);
     mesh.SetWorldFrame(place);
-    mesh.UpdateAnimation(&info, true, 7);
+    const auto draw = [&](float weight, Host::GXPicture& out) {
+        info.aMorphTargetCtrl[0] = weight;
+        mesh.UpdateAnimation(&info, true, 7);
+        ASSERT_TRUE(Scene::Begin());
+        const long region = RenderRegionManager::Create(
+            "view", 0, 0, kWidth, kHeight, RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1,
+            0, kWidth, kHeight);
+        ASSERT_GE(region, 0);
+        RenderRegionManager::SetClearColour(region, 0x80302018);
+        RenderRegionManager::SetActiveRenderRegion(region);
+        LayerManager::UpdateLayerMapping();
+        sRenderView view;
+        const cVector eye(0.0f, 1.3f, -2.4f, 0);
+        SetUpPerspectiveView(view, region, eye, Normalised(cVector(0.0f, 1.2f, 0.0f, 0) - eye), kWidth, kHeight);
+        ASSERT_EQ(cModelSkinManager::mSingleton.Render(view, cTime{0}), eCALL_SUCCESS);
+        EXPECT_EQ(Scene::frame_data_dropped, 0u);
+        Scene::End(false);
 
-    ASSERT_TRUE(Scene::Begin());
-    const long region = RenderRegionManager::Create(
-        "view", 0, 0, kWidth, kHeight, RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1, 0,
-        kWidth, kHeight);
-    ASSERT_GE(region, 0);
-    RenderRegionManager::SetClearColour(region, 0x80302018);
-    RenderRegionManager::SetActiveRenderRegion(region);
-    LayerManager::UpdateLayerMapping();
-    sRenderView view;
-    const cVector eye(0.0f, 1.3f, -2.4f, 0);
-    SetUpPerspectiveView(view, region, eye, Normalised(cVector(0.0f, 1.2f, 0.0f, 0) - eye), kWidth, kHeight);
-    ASSERT_EQ(cModelSkinManager::mSingleton.Render(view, cTime{0}), eCALL_SUCCESS);
-    EXPECT_EQ(Scene::frame_data_dropped, 0u);
-    Scene::End(false);
-
-    Host::GXRasteriser rasteriser(kWidth, kHeight);
-    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+        Host::GXRasteriser rasteriser(kWidth, kHeight);
+        ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+        out = rasteriser.FrameBuffer();
+    };
+    Host::GXPicture picture;
+    ASSERT_NO_FATAL_FAILURE(draw(0.0f, picture));
     // He stands in the middle of the picture, and nothing of him reaches its corners.
-    const Host::GXPicture& picture = rasteriser.FrameBuffer();
     const Host::GXRgba clear = picture.At(0, kHeight - 1);
     const auto differs = [&](std::uint32_t x, std::uint32_t y) {
         const Host::GXRgba p = picture.At(x, y);
@@ -316,6 +325,31 @@ TEST_F(ModelDemoTest, ThePresenterPosedBoxByBone) {
         EXPECT_FALSE(differs(x, y)) << x << "," << y;
     }
     EXPECT_TRUE(MatchesGolden("presenter_posed", picture));
+
+    // The weighed crown: the hat reaches higher, and below the hat's old top the picture is as it was.
+    Host::GXPicture risen;
+    ASSERT_NO_FATAL_FAILURE(draw(1.0f, risen));
+    const auto top = [&](const Host::GXPicture& p) {
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const Host::GXRgba c = p.At(x, y);
+                if (c.r != clear.r || c.g != clear.g || c.b != clear.b) {
+                    return y;
+                }
+            }
+        }
+        return kHeight;
+    };
+    const std::uint32_t standing = top(picture);
+    EXPECT_LT(top(risen) + 2, standing) << "the crown did not rise";
+    std::uint32_t changedBelow = 0;
+    for (std::uint32_t y = standing + 2; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            changedBelow += picture.At(x, y).r != risen.At(x, y).r || picture.At(x, y).b != risen.At(x, y).b;
+        }
+    }
+    EXPECT_LT(changedBelow, kWidth * 4) << "more than the crown moved";
+    EXPECT_TRUE(MatchesGolden("presenter_posed_crown_risen", risen));
     mesh.RemoveResource();
 }
 

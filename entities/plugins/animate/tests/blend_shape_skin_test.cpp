@@ -27,9 +27,18 @@ namespace blend_shape_skin_test {
 
 constexpr std::uint32_t kRecord = 16;  // the data manager's record before each image
 
-// A box of one bone whose top face "grow" lifts by 2 at full weight.
-constexpr const char* kModel =
-    "model 3 1\nmaterial none\nbox 0 0 0 0 1 1 1 ffffffff\nbone root - 0 0 0\nmorph grow 0 +y 0 2 0\n";
+// A box of one bone whose top face "grow" lifts by 2 at full weight, drawn rigidly or through the skin's
+// palette (a matrix index before each vertex's position).
+struct ModelCase {
+    const char* source;
+    std::size_t vertexBytes;  // position, normal, colour, texture coordinates and any matrix index
+    std::size_t first;        // the first position: header, triangles command, count and any matrix index
+};
+const ModelCase kModels[] = {
+    {"model 3 1\nmaterial none\nbox 0 0 0 0 1 1 1 ffffffff\nbone root - 0 0 0\nmorph grow 0 +y 0 2 0\n", 23, 35},
+    {"model 3 1\nskinned\nmaterial none\nbox 0 0 0 0 1 1 1 ffffffff\nbone root - 0 0 0\nmorph grow 0 +y 0 2 0\n", 24,
+     36},
+};
 constexpr const char* kCharacter =
     "character hero\nskeleton s\nbone root -\nfilter 9 all\nblendshape frown\nblendshape grow\n";
 constexpr const char* kBank =
@@ -41,7 +50,7 @@ float BeFloat(const std::uint8_t* p) {
                                 p[3]);
 }
 
-class BlendShapeSkinTest : public model_test::ModelRenderTest {
+class BlendShapeSkinTest : public model_test::ModelRenderTest, public ::testing::WithParamInterface<ModelCase> {
 protected:
     void SetUp() override {
         ModelRenderTest::SetUp();
@@ -72,10 +81,10 @@ protected:
     std::uint8_t* mLoaded = nullptr;
 };
 
-TEST_F(BlendShapeSkinTest, AKeyedWeightMovesTheMorphedFaceByWhatTheViewComputes) {
+TEST_P(BlendShapeSkinTest, AKeyedWeightMovesTheMorphedFaceByWhatTheViewComputes) {
     Tools::RpmModel model;
     std::string error;
-    ASSERT_TRUE(Tools::ParseRpmSource(kModel, model, error)) << error;
+    ASSERT_TRUE(Tools::ParseRpmSource(GetParam().source, model, error)) << error;
     std::vector<std::uint8_t> bytes;
     Tools::RpmLayout layout;
     ASSERT_TRUE(Tools::WriteRpm7(model, bytes, error, &layout)) << error;
@@ -139,16 +148,31 @@ TEST_F(BlendShapeSkinTest, AKeyedWeightMovesTheMorphedFaceByWhatTheViewComputes)
     const auto* before = reinterpret_cast<const std::uint8_t*>(stored);
     const auto* after = reinterpret_cast<const std::uint8_t*>(drawn);
     const auto& vertices = model.primitives[0].triangles;
+    const bool skinned = GetParam().vertexBytes == 24;
     for (std::size_t v = 0; v < vertices.size(); ++v) {
-        const std::size_t at = 35 + 23 * v;  // header, triangles command and count; 23 bytes a vertex
+        const std::size_t at = GetParam().first + GetParam().vertexBytes * v;
         const float lift = vertices[v].pos[1] == 1.0f ? 2.0f * grow : 0.0f;
         EXPECT_FLOAT_EQ(BeFloat(after + at + 4), BeFloat(before + at + 4) + lift) << v;
         EXPECT_EQ(BeFloat(after + at), BeFloat(before + at)) << v;
+        EXPECT_FLOAT_EQ(BeFloat(after + at + 8), vertices[v].pos[2]) << v;
+        if (skinned) {
+            EXPECT_EQ(after[at - 1], 0) << "vertex " << v << " takes matrix slot 0";
+        }
+    }
+    if (skinned) {
+        ASSERT_NE(record.bone_ref.Get(), 0u);
+        const auto* bones = ModelFile::Link<std::uint8_t>(record.bone_ref.Get());
+        EXPECT_EQ(bones[0], 1) << "one bone";
+        EXPECT_EQ(bones[1], 0) << "the box's bone's palette entry";
+    } else {
+        EXPECT_EQ(record.bone_ref.Get(), 0u);
     }
 
     QRTUtils::DeinitAnimViewInfo(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
 }
+
+INSTANTIATE_TEST_SUITE_P(RigidAndSkinned, BlendShapeSkinTest, ::testing::ValuesIn(kModels));
 
 }  // namespace blend_shape_skin_test
