@@ -22,6 +22,11 @@ if(VANTOR_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
+if(VANTOR_SANITIZE OR VANTOR_TSAN)
+    # The test runs start these executables some thousands of times: a position-independent one spends a
+    # fifth of an instrumented start-up applying its relocations, and links slower. Nothing loads them.
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
 
 if(VANTOR_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
