@@ -22,6 +22,11 @@ if(VANTOR_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
+if(VANTOR_SANITIZE OR VANTOR_TSAN)
+    # The test runs start these executables some thousands of times: a position-independent one spends a
+    # fifth of an instrumented start-up applying its relocations, and links slower. Nothing loads them.
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
 
 if(VANTOR_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -154,12 +159,12 @@ endfunction()
 # the clock and prints it; GTEST_RANDOM_SEED=<n> in the environment replays an order
 # (GTEST_RANDOM_SEED=<n> ctest -R <name>). Starting a sanitizer process costs more than most tests, so one
 # process per test would make start-up most of the run; the two whole runs are the executable's only entries
-# unless it names SHARDS. An executable whose tests are long program runs (SHARDS) also runs as that many
-# shards side by side in its own order, and as half as many shuffled, as GoogleTest deals its tests out in
-# turn; its whole runs then leave out the death tests, which run in a fresh process each (the program started
-# again for the one test) and so share nothing, and which are the long program runs, and the suites named
-# *ProgramTest, whose tests start the programs as processes of their own. A failure shows the entry's output, which names each test as it starts
-# and lists the failed ones at the end.
+# unless it names SHARDS. An executable whose tests are long program runs (SHARDS) leaves out of its whole
+# runs the death tests, which run in a fresh process each (the program started again for the one test) and
+# are the long program runs, and the suites named *ProgramTest, whose tests start the programs as processes
+# of their own; those run once, shuffled, in that many shards side by side, as GoogleTest deals its tests out
+# in turn. A failure shows the entry's output, which names each test as it starts and lists the failed ones
+# at the end.
 function(vantor_add_test_shards name)
     # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
@@ -188,11 +193,7 @@ function(vantor_add_test_shards name)
     if(VANTOR_TEST_SHARDS)
         list(APPEND whole "*DeathTest.*" "*ProgramTest.*")
     endif()
-    set(filter)
-    if(rest)
-        list(JOIN rest ":" rest)
-        set(filter --gtest_filter=-${rest})
-    endif()
+    list(JOIN rest ":" rest)
     set(wholeFilter)
     if(whole)
         list(JOIN whole ":" whole)
@@ -209,22 +210,21 @@ function(vantor_add_test_shards name)
     if(NOT VANTOR_TEST_SHARDS OR VANTOR_TEST_ISOLATED)
         return()
     endif()
+    # The tests the whole runs leave out run once each, shuffled, dealt into shards side by side and started
+    # from the build tree. Each of them starts processes of its own (the program under test, or the test
+    # program afresh for a death test), so an order leaves little behind in the test process: running them
+    # again in the program's own order would double the run's longest part for nothing it does not check.
+    set(programTests "*DeathTest.*:*ProgramTest.*")
+    if(rest)
+        set(programTests "${programTests}-${rest}")
+    endif()
     math(EXPR last "${VANTOR_TEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
-        add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no ${filter} WORKING_DIRECTORY ${VANTOR_ROOT})
+        add_test(NAME ${name}.shard${shard}
+            COMMAND ${name} --gtest_color=no --gtest_shuffle --gtest_filter=${programTests}
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
         set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 120
             ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${VANTOR_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
-    endforeach()
-    # The shards run their tests in the program's own order; the same tests run again shuffled, dealt into
-    # half as many entries, so that each test meets other neighbours in another order. Together the two sets
-    # are the whole program run in its own order and shuffled, cut into entries that run side by side.
-    math(EXPR shuffled "(${VANTOR_TEST_SHARDS} + 1) / 2")
-    math(EXPR last "${shuffled} - 1")
-    foreach(shard RANGE ${last})
-        add_test(NAME ${name}.shuffled${shard} COMMAND ${name} --gtest_color=no --gtest_shuffle ${filter}
-            WORKING_DIRECTORY ${VANTOR_ROOT})
-        set_tests_properties(${name}.shuffled${shard} PROPERTIES TIMEOUT 240
-            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shuffled};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()
 

@@ -22,6 +22,7 @@ struct AlarmState {
     bool seen = false;
     OSTime lastSeen = 0;
     Clock::Mode lastMode = Clock::Mode::Real;
+    OSTime shifted = 0;  // every shift of the alarms so far, so that a firing that let go of the lock keeps up
 };
 
 AlarmState& Alarms() {
@@ -33,21 +34,24 @@ AlarmState& Alarms() {
 // switched or stepped without a word to it.
 constexpr auto kAlarmPoll = std::chrono::milliseconds(10);
 
-// Alarms keep the time they have left when the clock changes mode or goes back.
-void SyncEpoch() {
+// Alarms keep the time they have left when the clock changes mode or goes back. Returns the time the
+// alarms now count from: a time read apart from this, while another thread switches clocks, may be the
+// other clock's, and an alarm compared with it fires early or, periodic, once for every period between.
+OSTime SyncEpoch() {
     AlarmState& s = Alarms();
-    const Clock::Mode mode = Clock::GetMode();
-    const OSTime now = OSGetTime();
-    if (s.seen && (mode != s.lastMode || now < s.lastSeen)) {
-        const OSTime shift = now - s.lastSeen;
+    const Clock::Reading now = Clock::Read();
+    if (s.seen && (now.mode != s.lastMode || now.time < s.lastSeen)) {
+        const OSTime shift = now.time - s.lastSeen;
         for (OSAlarm* a = s.head; a != nullptr; a = a->next) {
             a->fire += shift;
             a->start += shift;
         }
+        s.shifted += shift;
     }
     s.seen = true;
-    s.lastSeen = now;
-    s.lastMode = mode;
+    s.lastSeen = now.time;
+    s.lastMode = now.mode;
+    return now.time;
 }
 
 void SetSimulatedTime(OSTime time) {
@@ -105,8 +109,9 @@ void RemoveIfSet(OSAlarm* alarm) {
 }
 
 bool IsDue() {
+    const OSTime now = SyncEpoch();
     const OSAlarm* head = Alarms().head;
-    return head != nullptr && head->fire <= OSGetTime();
+    return head != nullptr && head->fire <= now;
 }
 
 // Fires every due alarm, in order, as one interrupt would. The interrupt lock and the kernel lock are
@@ -117,10 +122,12 @@ bool FireDue(std::unique_lock<std::mutex>& lock) {
     if (!IsDue()) {
         return false;
     }
-    // Those due when the interrupt came: with the real clock, a slow handler must not keep it going.
-    const OSTime now = OSGetTime();
+    // Those due when the interrupt came: with the real clock, a slow handler must not keep it going. While
+    // a handler runs another thread may shift the alarms to another clock; that time moves with them.
+    const OSTime now = SyncEpoch();
+    const OSTime shiftedBefore = s.shifted;
     ++s.handlersRunning;
-    while (s.head != nullptr && s.head->fire <= now) {
+    while (s.head != nullptr && s.head->fire <= now + (s.shifted - shiftedBefore)) {
         OSAlarm* alarm = s.head;
         Remove(alarm);
         if (alarm->period > 0) {
@@ -172,8 +179,8 @@ void AlarmThreadMain() {
         const OSAlarm* const first = s.head;
         const OSTime firstFire = first != nullptr ? first->fire : 0;
         const auto work = [first, firstFire, &s] {
-            const bool sooner = s.head != nullptr &&
-                                (first == nullptr || (!Clock::IsSimulated() && s.head->fire < firstFire));
+            const bool sooner =
+                s.head != nullptr && (first == nullptr || (!Clock::IsSimulated() && s.head->fire < firstFire));
             return s.handlersRunning == 0 && (sooner || IsDue() || ShouldJumpToNextAlarm());
         };
         if (first == nullptr) {
@@ -183,7 +190,8 @@ void AlarmThreadMain() {
         auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kAlarmPoll);
         if (!Clock::IsSimulated()) {
             // An alarm already due (however long ago) waits 0, never a negative time whose conversion overflows.
-            const OSTime left = std::clamp<OSTime>(s.head->fire - OSGetTime(), 0, OSMillisecondsToTicks(10));
+            const OSTime now = SyncEpoch();  // before the head's time, which it may shift
+            const OSTime left = std::clamp<OSTime>(s.head->fire - now, 0, OSMillisecondsToTicks(10));
             wait = std::chrono::nanoseconds(left * 1000000000 / kOSTimerClock);
         }
         Kernel::WaitUntil(lock, work, wait);
@@ -218,12 +226,12 @@ void OSCreateAlarm(OSAlarm* alarm) {
 void OSSetAlarm(OSAlarm* alarm, OSTime ticks, OSAlarmHandler handler) {
     std::lock_guard interrupts(Host::InterruptLock());
     std::lock_guard lock(Host::Kernel::Lock());
-    os_alarm::SyncEpoch();
+    const OSTime now = os_alarm::SyncEpoch();
     os_alarm::RemoveIfSet(alarm);
     alarm->handler = handler;
     alarm->period = 0;
     alarm->start = 0;
-    alarm->fire = OSGetTime() + ticks;
+    alarm->fire = now + ticks;
     os_alarm::Arm(alarm);
 }
 
@@ -233,9 +241,8 @@ void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHand
     }
     std::lock_guard interrupts(Host::InterruptLock());
     std::lock_guard lock(Host::Kernel::Lock());
-    os_alarm::SyncEpoch();
+    const OSTime now = os_alarm::SyncEpoch();
     os_alarm::RemoveIfSet(alarm);
-    const OSTime now = OSGetTime();
     alarm->handler = handler;
     alarm->period = period;
     alarm->start = start;
@@ -261,7 +268,6 @@ void* OSGetAlarmUserData(const OSAlarm* alarm) {
 namespace Host {
 
 bool Host::Kernel::AlarmsAtRest() {
-    os_alarm::SyncEpoch();
     return os_alarm::Alarms().handlersRunning == 0 && !os_alarm::IsDue();
 }
 
@@ -275,8 +281,7 @@ void AdvanceTime(OSTime ticks) {
     }
     os_alarm::AlarmState& s = os_alarm::Alarms();
     std::unique_lock lock(Host::Kernel::Lock());
-    os_alarm::SyncEpoch();
-    const OSTime target = OSGetTime() + ticks;
+    const OSTime target = os_alarm::SyncEpoch() + ticks;
     for (;;) {
         Host::Kernel::Settle(lock);
         lock.unlock();
@@ -284,13 +289,13 @@ void AdvanceTime(OSTime ticks) {
         {
             std::lock_guard interrupts(InterruptLock());
             lock.lock();
-            os_alarm::SyncEpoch();
+            const OSTime now = os_alarm::SyncEpoch();
             if (s.head != nullptr && s.head->fire <= target) {
-                if (s.head->fire > OSGetTime()) {
+                if (s.head->fire > now) {
                     os_alarm::SetSimulatedTime(s.head->fire);
                 }
                 fired = os_alarm::FireDue(lock);
-            } else if (OSGetTime() < target) {
+            } else if (now < target) {
                 os_alarm::SetSimulatedTime(target);
             }
             lock.unlock();  // before the interrupt lock: the two are always taken in that order

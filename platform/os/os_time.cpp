@@ -45,7 +45,7 @@ OSTime RealTicks() {
 }  // namespace
 
 OSTime OSGetTime() {
-    return gMode.load(std::memory_order_relaxed) == Host::Clock::Mode::Simulated ? gSimulated.load() : RealTicks();
+    return Host::Clock::Read().time;
 }
 
 OSTick OSGetTick() {
@@ -65,6 +65,11 @@ void Clock::SetMode(Mode mode) {
 
 Clock::Mode Clock::GetMode() {
     return gMode.load();
+}
+
+Clock::Reading Clock::Read() {
+    const Mode mode = gMode.load();
+    return {mode, mode == Mode::Simulated ? gSimulated.load() : RealTicks()};
 }
 
 void Clock::Advance(OSTime ticks) {

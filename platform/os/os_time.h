@@ -36,6 +36,14 @@ public:
     [[nodiscard]] static Mode GetMode();
     [[nodiscard]] static bool IsSimulated() { return GetMode() == Mode::Simulated; }
 
+    // The mode and that clock's time, read together: GetMode and OSGetTime called one after the other
+    // may name one clock and give the other's time when another thread switches clocks between them.
+    struct Reading {
+        Mode mode;
+        OSTime time;
+    };
+    [[nodiscard]] static Reading Read();
+
     // Steps the simulated clock; ignored in real mode.
     static void Advance(OSTime ticks);
     static void AdvanceMilliseconds(std::int64_t ms) { Advance(OSMillisecondsToTicks(ms)); }

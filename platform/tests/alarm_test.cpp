@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace alarm_test {
@@ -123,6 +125,33 @@ TEST(Alarm, FiresFromItsOwnThreadOnTheRealClock) {
         OSSendMessage(static_cast<OSMessageQueue*>(OSGetAlarmUserData(a)), nullptr, OS_MESSAGE_NOBLOCK);
     });
     EXPECT_TRUE(OSReceiveMessage(&queue, nullptr, OS_MESSAGE_BLOCK));
+}
+
+// Tests flip between the clocks while the alarm thread looks at the time: an alarm set on the real clock
+// must neither fire early nor be carried into the simulated clock's count, however the flips fall.
+TEST(Alarm, KeepsItsTimeWhileTheClockFlipsBetweenRealAndSimulated) {
+    Host::Clock::SetMode(Host::Clock::Mode::Real);
+    Recorder later;
+    Recorder other;
+    Prepare(later);
+    Prepare(other);
+    OSSetAlarm(&later.alarm, OSMillisecondsToTicks(3600 * 1000), &Record);
+    std::atomic<bool> done{false};
+    std::thread flipper([&done] {
+        while (!done) {
+            Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+            Host::Clock::SetMode(Host::Clock::Mode::Real);
+        }
+    });
+    for (int i = 0; i < 300000; ++i) {
+        OSSetAlarm(&other.alarm, OSMillisecondsToTicks(3600 * 1000), &Record);  // looks at the time
+    }
+    done = true;
+    flipper.join();
+    OSCancelAlarm(&other.alarm);
+    OSCancelAlarm(&later.alarm);
+    EXPECT_TRUE(later.firedAt.empty());
+    EXPECT_TRUE(other.firedAt.empty());
 }
 
 }  // namespace alarm_test
