@@ -156,14 +156,23 @@ def quick_turns(count):
     put_away = "0 10 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A")
     squares = "".join(press_square(f"{x:.3f}", f"{y:.3f}") + put_away
                       for x, y in map(square_on_screen, OWNABLE_SQUARES))
+    # When it was the person's turn to trade, the sweep picked the partner (the first of their squares) and
+    # the properties; the panel under the board then waits for "Call it off" or "Offer the deal", and the
+    # person calls it off. With no panel up the press falls on a square, whose deed is put away.
+    call_off = point_at(*TRADE_CALL_OFF) + put_away
     # The pointer is first taken off the board, as a title deed shown over it is put away only then.
     return (until(300, "playerprompt|Hint") + "0 20 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A") +
-            dice + squares) * count
+            dice + squares + call_off) * count
 
 
-# Quick play leaves a trace line at each pick of a die, each counter dealt, each mini-game's places and each
-# square that changes hands.
-QUICK_PROGRESS = "picked die|collected|MiniGame: |Dice pick order|Transfer Confirmed|stole|The pay-off shows"
+# The trade panel's "Call it off" on the screen (from -1 to 1 across and down).
+TRADE_CALL_OFF = ("-0.26", "0.56")
+
+
+# Quick play leaves a trace line at each pick of a die, each counter dealt, each mini-game's places, each
+# square that changes hands and each partner picked for a trade.
+QUICK_PROGRESS = ("picked die|collected|MiniGame: |Dice pick order|Transfer Confirmed|stole|to trade with|"
+                  "The pay-off shows")
 
 MINI_GAMES = ("GoToJail", "TrainRide", "GoToHospital", "BankDividend", "GetOutOfJail", "ElectedChairperson",
               "AdvanceToGo", "NearestRailroad", "SchoolTax", "DoctorsFee", "SaleOfStock", "ChristmasFund")

@@ -13,6 +13,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_response.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/accounts/edition_trade.h"
 #include "frontend/screens/accounts/trading_player_select.h"
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/question_dialogs.h"
@@ -67,7 +68,7 @@ TEST_F(DemoPackagesTest, TheSmallDialogsHoldEveryPieceTheLayoutNames) {
     using S = cFeSmallScalableDialog;
     std::vector<std::uint32_t> pieces = {
         S::kTitle,        S::kBody,        S::kOkBody,         S::kOkText,      S::kOkGroup,
-        S::kButton1Body,  S::kButton1Text, S::kButton2Body,   S::kButton2Text, S::kButton1Group,
+        S::kButton1Body,  S::kButton1Text, S::kButton2Body,    S::kButton2Text, S::kButton1Group,
         S::kButton2Group, S::kPlayerName,  S::kCardBackground, S::kBackdrop,    S::kArrowUp,
         S::kArrowDown,    S::kBackground,  S::kCornerTL,       S::kCornerTR,    S::kCornerBL,
         S::kCornerBR,     S::kSideLeft,    S::kSideRight,      S::kTop,         S::kBottom};
@@ -203,6 +204,38 @@ TEST_F(DemoPackagesTest, TheTradingPlayerSelectShowsItsPanel) {
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->pCurrentScript, nullptr);
     EXPECT_EQ(panel->pCurrentScript->ID, FEHashUpper("Show"));
+}
+
+// Quick play's trade panel: without its two buttons a person composing a swap could neither offer nor call
+// it off, and the game waited for ever. Each takes the pointer and sends its answer when accepted or pressed;
+// B calls it off.
+TEST_F(DemoPackagesTest, TheQuickPlayTradePanelOffersAndCallsOffTheDeal) {
+    using T = cFeQVEditionTradeKPW;
+    constexpr std::uint32_t kPointerPress = 0xB5AF2461u;
+    constexpr std::uint32_t kPadBack = 0x911AB364u;
+    constexpr std::uint32_t kCancelButton = 0x3CD4BDA1u;
+    const auto sends = [](const FEMessageResponse* response, std::uint32_t message) {
+        bool found = false;
+        for (std::uint32_t i = 0; response != nullptr && i < response->Count; ++i) {
+            found = found || response->pResponseList[i].ResponseParam == message;
+        }
+        return found;
+    };
+    ServeDemo(T::kPackage);
+    ASSERT_NE(Show(T::kPackage), nullptr);
+    ASSERT_NE(dynamic_cast<T*>(ScreenOf(T::kPackage)), nullptr);
+    ExpectObjects(T::kPackage, {T::kCancelLabel, T::kProposeLabel});
+    const FEPackage* package = Running(T::kPackage);
+    for (const auto& [hash, message] :
+         {std::pair{kCancelButton, T::kMsgCancel}, std::pair{T::kProposeButton, T::kMsgPropose}}) {
+        const FEObject* button = package->FindObjectByHash(hash);
+        ASSERT_NE(button, nullptr) << std::hex << hash;
+        EXPECT_NE(button->Flags & FEObjFlags::kButton, 0u) << std::hex << hash;
+        EXPECT_NE(button->Flags & FEObjFlags::kTakesPointer, 0u) << std::hex << hash;
+        EXPECT_TRUE(sends(button->FindResponse(cFeMenuScreen::kMsgAccept), message)) << std::hex << hash;
+        EXPECT_TRUE(sends(button->FindResponse(kPointerPress), message)) << std::hex << hash;
+    }
+    EXPECT_TRUE(sends(package->FindResponse(kPadBack), T::kMsgCancel));
 }
 
 }  // namespace

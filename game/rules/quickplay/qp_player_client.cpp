@@ -545,6 +545,10 @@ std::int32_t cVNQPPlayerClient::GetTradeTargetPlayer() {
                 seats[count++] = static_cast<std::int32_t>(seat);
             }
         }
+        // The partner screen reads its client from the accounts record and reports its choice through the
+        // trading record: without these it disables this player's pointer and never reports a partner.
+        cFeAccounts::smAccountsData.Initialise(this);
+        cFeTrading::smTradingData.Clear();
         board->StartPlayerSelection(m_pPlayer, seats, count);
     }
     return -1;

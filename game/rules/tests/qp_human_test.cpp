@@ -7,6 +7,7 @@
 
 #include "audio/game/sound_pieces.h"
 #include "frontend/screens/accounts/edition_trade.h"
+#include "frontend/screens/screens_services.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_player_client.h"
 #include "game/rules/tests/qp_test_support.h"
@@ -194,6 +195,22 @@ TEST(QuickPlayHuman, ComposingATradeRegistersTheClientForTheTradePanel) {
     EXPECT_EQ(t.person.GetTradeProperty(1), cVNQPPlayerClient::kStopTrading);
     t.person.Deinit();
     EXPECT_EQ(cFeQVEditionTradeKPW::s_pClient, nullptr);
+}
+
+// Choosing a partner opens the board's partner screen, which takes its client from the accounts record and
+// reports the partner through the trading record. Starting the choice registers the person there and forgets
+// an earlier deal's partner; else the screen turns the person's pointer off and nothing can be chosen.
+TEST(QuickPlayHuman, ChoosingAPartnerRegistersThePersonForThePartnerScreen) {
+    PersonTable t;
+    t.table.Give(0, {1, 3});
+    t.table.Give(1, {6});
+    cFeAccounts::smAccountsData.Clear();
+    cFeTrading::smTradingData.mToPlayerID = 2;  // an earlier deal's partner
+    EXPECT_EQ(t.person.GetTradeTargetPlayer(), -1);
+    EXPECT_EQ(cFeAccounts::smAccountsData.mpClient, &t.person);
+    EXPECT_TRUE(cFeAccounts::smAccountsData.mbInitialised);
+    EXPECT_EQ(cFeTrading::smTradingData.mToPlayerID, -1);
+    cFeAccounts::smAccountsData.Clear();
 }
 
 }  // namespace
