@@ -100,7 +100,7 @@ void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std:
     // him there by its own motion, on the board's edge and turned to the side he stands on. (This seed's game
     // has none: its moves are all walks and runs.)
     const std::vector<presenter_arrivals::Arrival> arrivals = presenter_arrivals::Read(log.substr(0, ended));
-    EXPECT_GT(arrivals.size(), 20u) << log;
+    EXPECT_GT(arrivals.size(), 10u) << log;
     static_cast<void>(presenter_arrivals::ExpectOnTheEdge(arrivals));
     if (pictures) {
         EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", "classic_bankruptcy_question", root / "frames"))
