@@ -29,7 +29,7 @@ std::string FromTheSplash() {
            Step(100, "A") +                     // one remote
            Step(100, "A") +                     // one person
            Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
-           Step(189, "A") + SkipTheIntroTune();  // the summary's start, the intro
+           Step(189, "A") + SkipTheIntroTune();                                 // the summary's start, the intro
 }
 
 // The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
@@ -108,9 +108,9 @@ std::string BootQuestions() {
 }
 
 std::string TitleToTheLaunchedSplash() {
-    return Step(300, "A") +                     // the title
-           Step(200, "A") +                     // the game select: the Tellus edition
-           Step(600, "DOWN") + Step(10, "A");   // the launched run's autosave warning
+    return Step(300, "A") +                    // the title
+           Step(200, "A") +                    // the game select: the Tellus edition
+           Step(600, "DOWN") + Step(10, "A");  // the launched run's autosave warning
 }
 
 std::string TwoSeatsToTheSummary() {
@@ -137,6 +137,13 @@ std::string FourSeatsFromTheSplash() {
 
 std::string TwoSeatsFromTheBoot() {
     return BootQuestions() + TwoSeatsFromTheSplash();
+}
+
+std::string TwoSeatsToThePersonsFirstMove() {
+    return TwoSeatsFromTheBoot() + Until(600, "Hint 38 shows") + Step(20, "RIGHT") + Step(10, "A") +
+           Until(300, "Press A to roll dice") + Step(10, "A") + Step(250, "RIGHT") + Step(10, "A") +
+           Until(600, "Player 1 starts a go") + Until(300, "Press A to roll dice") + Step(10, "A") +
+           Until(600, "Player 1 moved to");
 }
 
 // The game is seeded from the clock as it loads, once the intro's tune has played out or been skipped. The

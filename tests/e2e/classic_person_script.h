@@ -53,6 +53,9 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 [[nodiscard]] std::string TwoSeatsFromTheSplash();
 // The boot's questions, then that set-up from the splash.
 [[nodiscard]] std::string TwoSeatsFromTheBoot();
+// That game from the boot to the person's first move: the hint on the board closed with the d-pad and A,
+// the roll for the order of play and the OK of "threw highest and goes first", then the roll at its go.
+[[nodiscard]] std::string TwoSeatsToThePersonsFirstMove();
 // From the edition's splash to the summary's start of a game of four seats, the person's first: the
 // passport, the Tellus board, one remote and one person, the four seats as they are offered.
 [[nodiscard]] std::string FourSeatsFromTheSplash();

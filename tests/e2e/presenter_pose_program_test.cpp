@@ -87,11 +87,8 @@ std::string Name(int i) {
 }
 
 std::string ToTheFirstMoveAndAWait() {
-    std::string script = classic_person_script::TwoSeatsFromTheBoot() + Until(600, "Hint 38 shows") +
-                         Step(20, "RIGHT") + Step(10, "A") + Until(300, "Press A to roll dice") + Step(10, "A") +
-                         Step(250, "RIGHT") + Step(10, "A") + Until(600, "Player 1 starts a go") +
-                         Until(300, "Press A to roll dice") + Step(10, "A") + Until(600, "Player 1 moved to") +
-                         Picture(kFirstPictureAfter, Name(0).c_str());
+    std::string script =
+        classic_person_script::TwoSeatsToThePersonsFirstMove() + Picture(kFirstPictureAfter, Name(0).c_str());
     for (int i = 1; i < kPictures; ++i) {
         script += Picture(kPictureGap, Name(i).c_str());
     }

@@ -71,11 +71,8 @@ std::string Name(int i) {
 // d-pad and A; the person's roll for the order of play, and the OK of "threw highest and goes first" once
 // the dice are read; the person's roll at its go; then the pictures while the counter and the presenter move.
 std::string ToTheFirstMove() {
-    std::string script = classic_person_script::TwoSeatsFromTheBoot() + Until(600, "Hint 38 shows") +
-                         Step(20, "RIGHT") + Step(10, "A") + Until(300, "Press A to roll dice") + Step(10, "A") +
-                         Step(250, "RIGHT") + Step(10, "A") + Until(600, "Player 1 starts a go") +
-                         Until(300, "Press A to roll dice") + Step(10, "A") + Until(600, "Player 1 moved to") +
-                         Picture(kFirstPictureAfter, Name(0).c_str());
+    std::string script =
+        classic_person_script::TwoSeatsToThePersonsFirstMove() + Picture(kFirstPictureAfter, Name(0).c_str());
     for (int i = 1; i < kPictures; ++i) {
         script += Picture(kPictureGap, Name(i).c_str());
     }

@@ -64,6 +64,19 @@ void LightTheScene(const std::uint32_t sunFlags) {
     lights.world_lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
 }
 
+// A frame begun over a region that clears the whole picture, and a perspective view from `eye` to `target`.
+void OpenView(sRenderView& view, const cVector& eye, const cVector& target) {
+    ASSERT_TRUE(Scene::Begin());
+    const long region = RenderRegionManager::Create(
+        "view", 0, 0, kWidth, kHeight, RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1, 0,
+        kWidth, kHeight);
+    ASSERT_GE(region, 0);
+    RenderRegionManager::SetClearColour(region, 0x80302018);
+    RenderRegionManager::SetActiveRenderRegion(region);
+    LayerManager::UpdateLayerMapping();
+    SetUpPerspectiveView(view, region, eye, Normalised(target - eye), kWidth, kHeight);
+}
+
 class ModelDemoTest : public stream_test::StreamFixture {
 protected:
     void SetUp() override {
@@ -146,18 +159,8 @@ protected:
     // One frame of the model managers' draw, with what the caller does before the models are drawn.
     template <class BeforeModels>
     void Draw(Host::GXRasteriser& rasteriser, BeforeModels before) {
-        ASSERT_TRUE(Scene::Begin());
-        const long region = RenderRegionManager::Create(
-            "view", 0, 0, kWidth, kHeight, RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1,
-            0, kWidth, kHeight);
-        ASSERT_GE(region, 0);
-        RenderRegionManager::SetClearColour(region, 0x80302018);
-        RenderRegionManager::SetActiveRenderRegion(region);
-        LayerManager::UpdateLayerMapping();
-
         sRenderView view;
-        const cVector eye(0.0f, 1.8f, -3.2f, 0);
-        SetUpPerspectiveView(view, region, eye, Normalised(cVector(0.0f, 0.55f, 0.0f, 0) - eye), kWidth, kHeight);
+        ASSERT_NO_FATAL_FAILURE(OpenView(view, cVector(0.0f, 1.8f, -3.2f, 0), cVector(0.0f, 0.55f, 0.0f, 0)));
         sRenderScene scene;
         before(view);
         ASSERT_EQ(cModelPropManager::mSingleton.RenderUpdate(scene, cTime{0}), eCALL_SUCCESS);
@@ -292,17 +295,8 @@ TEST_F(ModelDemoTest, ThePresenterPosedBoxByBoneHisCrownRisingByItsWeight) {
     const auto draw = [&](float weight, Host::GXPicture& out) {
         info.aMorphTargetCtrl[0] = weight;
         mesh.UpdateAnimation(&info, true, 7);
-        ASSERT_TRUE(Scene::Begin());
-        const long region = RenderRegionManager::Create(
-            "view", 0, 0, kWidth, kHeight, RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1,
-            0, kWidth, kHeight);
-        ASSERT_GE(region, 0);
-        RenderRegionManager::SetClearColour(region, 0x80302018);
-        RenderRegionManager::SetActiveRenderRegion(region);
-        LayerManager::UpdateLayerMapping();
         sRenderView view;
-        const cVector eye(0.0f, 1.3f, -2.4f, 0);
-        SetUpPerspectiveView(view, region, eye, Normalised(cVector(0.0f, 1.2f, 0.0f, 0) - eye), kWidth, kHeight);
+        ASSERT_NO_FATAL_FAILURE(OpenView(view, cVector(0.0f, 1.3f, -2.4f, 0), cVector(0.0f, 1.2f, 0.0f, 0)));
         ASSERT_EQ(cModelSkinManager::mSingleton.Render(view, cTime{0}), eCALL_SUCCESS);
         EXPECT_EQ(Scene::frame_data_dropped, 0u);
         Scene::End(false);
