@@ -4,6 +4,7 @@
 #include "framework/flow/game_state.h"
 #include "input/input_conversions.h"
 #include "input/pad/pad_manager.h"
+#include "platform/os/os_interrupt.h"
 
 namespace input_manager {
 
@@ -340,6 +341,7 @@ void InputManager::DoRumble(std::int32_t c, float duration, float strength, bool
     if (c < 0 || c >= kControllers || !mRumbleEnabled[c]) {
         return;
     }
+    const Host::InterruptsMasked masked;
     cDeviceFFB* record = GetControllerDeviceFFB(static_cast<std::uint8_t>(c));
     if (mRumbleTime[c] == -1.0f) {
         if (record != nullptr) {
@@ -353,6 +355,8 @@ void InputManager::DoRumble(std::int32_t c, float duration, float strength, bool
 }
 
 void InputManager::UpdateRumble() {
+    // The reset button's callback stops every motor and clears these times from the host's signal thread.
+    const Host::InterruptsMasked masked;
     if (GameState::IsPaused()) {
         ResetRumble();
         for (std::uint8_t d = 0; d < mPlatformInput.DeviceCount(); ++d) {

@@ -27,17 +27,8 @@ constexpr int kEnvelopeSamples = 160;
 constexpr std::uint32_t kZeroBufferBytes = 256;
 constexpr std::int32_t kStaleSamples = 0x7FFFFFFF;  // all the remote mix holds
 
-// Holds the interrupt lock for a scope: the host's one guard of state shared with the callbacks.
-class Masked {
-public:
-    Masked() : mLevel(OSDisableInterrupts()) {}
-    ~Masked() { OSRestoreInterrupts(mLevel); }
-    Masked(const Masked&) = delete;
-    Masked& operator=(const Masked&) = delete;
-
-private:
-    bool mLevel;
-};
+// The host's one guard of state shared with the callbacks.
+using Masked = Host::InterruptsMasked;
 
 // The console waited here for the remote link to settle between commands.
 void DoMagicDelay() {
