@@ -231,6 +231,16 @@ private:
     void LoadTexture(const std::vector<std::uint32_t>& a);
     void LoadTlut(const std::vector<std::uint32_t>& a);
     void CopyTex(std::uint8_t* dest, bool clear);
+    // A decoded texture a copy writes into, at texel (x, y), its image's bytes from offset on.
+    struct CopyPatch {
+        GXDecodedTexture* texture;
+        std::uint32_t x, y;
+        std::size_t offset;
+    };
+    // The decoded textures a copy of w x h texels to dest, in rows dw texels wide, changes: those it can write
+    // its texels into are returned, the others are compared with their bytes again before their next use.
+    [[nodiscard]] std::vector<CopyPatch> PatchesOf(const std::uint8_t* dest, std::uint32_t format, std::uint32_t dw,
+                                                   std::uint32_t w, std::uint32_t h);
     void CopyDisp(bool clear);
     void ClearRect(const std::array<std::uint32_t, 4>& rect);
     // Clears the band's rows of the rectangle.

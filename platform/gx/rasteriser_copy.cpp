@@ -277,8 +277,10 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
         FilterLine(mVFilter, above, at, below, texels, scratch);
         return scratch;
     };
+    const std::vector<CopyPatch> patches = PatchesOf(dest, format, dw, w, h);
+    const std::size_t tileRowBytes = static_cast<std::size_t>((dw + 3) / 4) * 64;
     // Rows of the destination on the drawing threads: a texel's bytes are its own, and the texels that share
-    // a byte lie in one row.
+    // a byte lie in one row (and the rows of a tile in one band).
     ForEachBand([&](GXBand band) {
         std::vector<GXRgba> line(w);
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(texels) * 8);
@@ -295,20 +297,53 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
                 HalveLines(top, bottom, w, line.data());
             }
             static_cast<void>(GXWriteRow(format, dest, dw, y, line.data(), w));
+            for (const CopyPatch& patch : patches) {
+                GXDecodedTexture::Level& level = patch.texture->levels.front();
+                std::memcpy(&level.texels[static_cast<std::size_t>(patch.y + y) * level.width + patch.x], line.data(),
+                            static_cast<std::size_t>(w) * 4);
+                if (y % 4 == 3) {  // a row of tiles written whole
+                    const std::size_t at = static_cast<std::size_t>(y / 4) * tileRowBytes;
+                    std::memcpy(patch.texture->imageBytes.data() + patch.offset + at, dest + at,
+                                static_cast<std::size_t>(w / 4) * 64);
+                }
+            }
         }
     });
-    // Textures decoded from the bytes written are compared with them again before their next use.
-    const auto from = reinterpret_cast<std::uintptr_t>(dest);
-    const std::uintptr_t to = from + GXTiledSize(format, dw, std::max(h, 1u));
-    for (const auto& decoded : mDecoded) {
-        const auto image = reinterpret_cast<std::uintptr_t>(decoded->image);
-        if (image < to && from < image + decoded->imageBytes.size()) {
-            decoded->checked = 0;
-        }
+    for (const CopyPatch& patch : patches) {
+        patch.texture->uniform = GXUniform(*patch.texture);
     }
     if (clear) {
         ClearRect(mTexCopySrc);
     }
+}
+
+std::vector<GXRasteriser::CopyPatch> GXRasteriser::PatchesOf(const std::uint8_t* dest, std::uint32_t format,
+                                                             std::uint32_t dw, std::uint32_t w, std::uint32_t h) {
+    std::vector<CopyPatch> patches;
+    const auto from = reinterpret_cast<std::uintptr_t>(dest);
+    const std::uintptr_t to = from + GXTiledSize(format, dw, std::max(h, 1u));
+    for (const auto& decoded : mDecoded) {
+        const auto image = reinterpret_cast<std::uintptr_t>(decoded->image);
+        if (!(image < to && from < image + decoded->imageBytes.size())) {
+            continue;
+        }
+        // RGBA8 is written and read back as it is, so the copy's texels are what a decoding would give, where
+        // the destination is a block of whole tiles inside the texture, in its format and rows of its width.
+        // No draw may still read the texels (the draws before the copy are drawn).
+        const std::uintptr_t offset = from - image;
+        const std::size_t tile = offset / 64;
+        const std::uint32_t tilesAcross = (dw + 3) / 4;
+        const std::uint32_t x = static_cast<std::uint32_t>(tile % tilesAcross) * 4;
+        const std::uint32_t y = static_cast<std::uint32_t>(tile / tilesAcross) * 4;
+        if (from >= image && offset % 64 == 0 && (format == GX_TF_RGBA8 || format == GX_TF_Z24X8) &&
+            decoded->format == format && decoded->width == dw && decoded->levels.size() == 1 && w % 4 == 0 &&
+            h % 4 == 0 && x + w <= decoded->width && y + h <= decoded->height && decoded.use_count() == 1) {
+            patches.push_back(CopyPatch{decoded.get(), x, y, static_cast<std::size_t>(offset)});
+        } else {
+            decoded->checked = 0;  // compared with the bytes written before its next use
+        }
+    }
+    return patches;
 }
 
 void GXRasteriser::CopyDisp(bool clear) {

@@ -36,6 +36,9 @@ struct GXDecodedTexture {
     bool uniform = false;
 };
 
+// Whether every texel of every level is the same.
+[[nodiscard]] bool GXUniform(const GXDecodedTexture& texture);
+
 // Whether a filter reads the level it samples bilinearly.
 [[nodiscard]] inline bool LinearBase(std::uint32_t filter) {
     return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;

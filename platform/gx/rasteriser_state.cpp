@@ -250,6 +250,14 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
     return state;
 }
 
+bool GXUniform(const GXDecodedTexture& texture) {
+    const auto& levels = texture.levels;
+    return !levels.empty() && !levels.front().texels.empty() &&
+           std::all_of(levels.begin(), levels.end(), [first = levels.front().texels.front()](const auto& l) {
+               return std::all_of(l.texels.begin(), l.texels.end(), [first](GXRgba t) { return t == first; });
+           });
+}
+
 std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex) {
     if (tex.image == nullptr || tex.width == 0 || tex.height == 0) {
         return nullptr;
@@ -285,10 +293,9 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
             });
             return std::none_of(differs.begin(), differs.end(), [](bool d) { return d; });
         };
-        const bool unchanged =
-            entry->checked == mEpoch ||
-            (sameImage() &&
-             (paletteBytes == 0 || std::memcmp(entry->paletteBytes.data(), palette.entries, paletteBytes) == 0));
+        const bool unchanged = entry->checked == mEpoch ||
+                               (sameImage() && (paletteBytes == 0 || std::memcmp(entry->paletteBytes.data(),
+                                                                                 palette.entries, paletteBytes) == 0));
         if (unchanged) {
             entry->checked = mEpoch;
             mDecoded.push_back(entry);
@@ -355,10 +362,7 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     } else {
         decode(GXBand{0, 1});
     }
-    d.uniform = !d.levels.empty() && !d.levels.front().texels.empty() &&
-                std::all_of(d.levels.begin(), d.levels.end(), [first = d.levels.front().texels.front()](const auto& l) {
-                    return std::all_of(l.texels.begin(), l.texels.end(), [first](GXRgba t) { return t == first; });
-                });
+    d.uniform = GXUniform(d);
     mDecoded.push_back(entry);
     // The least recently used go first once the cache is full.
     std::size_t bytes = 0;
