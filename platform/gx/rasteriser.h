@@ -303,6 +303,11 @@ private:
     // The state the last draw call read, for the next ones until a call that may change it.
     std::shared_ptr<const GXDrawState> mDrawState;
     mutable std::size_t mPendingTriangles = 0;
+    // For each group of rows the drawing threads share out, its pending triangles: draw and triangle.
+    struct GroupTriangle {
+        std::uint32_t draw, triangle;
+    };
+    mutable std::vector<std::vector<GroupTriangle>> mGroupTriangles;
     // Clears of copies, made when something next draws or reads the frame buffer, in the drawing threads' run
     // of the triangles after them: one that covers those before it replaces them, so frames left undrawn
     // cost one clear, not one each.

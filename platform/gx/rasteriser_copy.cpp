@@ -284,10 +284,7 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
     ForEachBand([&](GXBand band) {
         std::vector<GXRgba> line(w);
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(texels) * 8);
-        for (std::uint32_t y = 0; y < h; ++y) {
-            if (!band.Holds(y)) {
-                continue;
-            }
+        for (std::uint32_t y = band.From(0); y < h; y = band.After(y)) {
             const std::uint32_t sy = r[1] + y * step;
             const std::uint8_t* top = sourceLine(sy, scratch.data());
             if (!halve) {
@@ -377,10 +374,7 @@ void GXRasteriser::CopyDisp(bool clear) {
     const std::size_t rowBytes = static_cast<std::size_t>(mColour.width) * 4;
     const std::size_t outBytes = static_cast<std::size_t>(mDisplay.width) * 4;
     ForEachBand([&](GXBand band) {
-        for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
-            if (!band.Holds(y)) {
-                continue;
-            }
+        for (std::uint32_t y = band.From(0); y < mDisplay.height; y = band.After(y)) {
             const std::uint32_t line =
                 mDisplay.height == lines
                     ? y
@@ -434,10 +428,7 @@ void GXRasteriser::Fill(const PendingClear& clear, GXBand band) const {
     for (std::size_t at = 0; at < line.size(); at += 4) {
         std::memcpy(&line[at], &clear.colour, 4);
     }
-    for (std::uint32_t y = y0; y < y1; ++y) {
-        if (!band.Holds(y)) {
-            continue;
-        }
+    for (std::uint32_t y = band.From(y0); y < y1; y = band.After(y)) {
         const std::size_t first = static_cast<std::size_t>(y) * mColour.width + x0;
         std::memcpy(&mColour.rgba[first * 4], line.data(), line.size());
         std::fill_n(mDepth.begin() + static_cast<std::ptrdiff_t>(first), x1 - x0, clear.z);

@@ -1160,10 +1160,7 @@ struct PixelWalk {
         const Edges edges(tri);
         const BlendSource source = Source(state, src, true);
         const std::optional<std::uint32_t> fill = depthTested ? std::nullopt : FillWord(state, source);
-        for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
-            if (!band.Holds(y)) {
-                continue;
-            }
+        for (std::uint32_t y = band.From(tri.y0); y < tri.y1; y = band.After(y)) {
             std::uint32_t left = 0, right = 0;
             edges.Run(y, tri.x0, tri.x1, left, right);
             std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
@@ -1241,10 +1238,7 @@ struct PixelWalk {
         const bool channelsBlended = state.blendMode == GX_BM_BLEND || state.blendMode == GX_BM_SUBTRACT;
         BlendSource blend = Source(state, Quad{}, false);
         const Edges edges(tri);
-        for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
-            if (!band.Holds(y)) {
-                continue;
-            }
+        for (std::uint32_t y = band.From(tri.y0); y < tri.y1; y = band.After(y)) {
             const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
             Lanes rowWeight[3];
             for (int i = 0; i < 3; ++i) {
@@ -1346,10 +1340,7 @@ struct PixelWalk {
         Quad shaded;
         bool haveShaded = false;
         BlendSource blend = Source(state, Quad{}, false);  // the source's colours set for each group
-        for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
-            if (!band.Holds(y)) {
-                continue;
-            }
+        for (std::uint32_t y = band.From(tri.y0); y < tri.y1; y = band.After(y)) {
             // The planes along the row, from the bounds' corner.
             const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
             float rowWeight[3];

@@ -92,31 +92,47 @@ void GXRasteriser::DrawPending() const {
         return;
     }
     const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width, mPortable};
-    // Rows cleared, then drawn: the clears came before the triangles.
-    const auto draw = [this, &target](GXBand rows, std::uint32_t top, std::uint32_t bottom) {
+    if (mThreadCount <= 1) {
+        // Rows cleared, then drawn: the clears came before the triangles.
+        const GXBand all{0, 1};
         for (const PendingClear& clear : mPendingClears) {
-            Fill(clear, rows);
+            Fill(clear, all);
         }
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
-                if (triangle.y0 < bottom && top < triangle.y1) {
-                    GXDrawTriangle(*pending.state, triangle, target, rows);
+                GXDrawTriangle(*pending.state, triangle, target, all);
+            }
+        }
+    } else {
+        // The triangles of each group of rows, in order, so that a group reads only its own.
+        const std::uint32_t groups = (mColour.height + GXBand::kBandRows - 1) / GXBand::kBandRows;
+        mGroupTriangles.resize(groups);
+        for (auto& group : mGroupTriangles) {
+            group.clear();
+        }
+        for (std::uint32_t d = 0; d < mPending.size(); ++d) {
+            const std::vector<GXTriangle>& triangles = mPending[d].triangles;
+            for (std::uint32_t t = 0; t < triangles.size(); ++t) {
+                const std::uint32_t last = std::min((triangles[t].y1 - 1) / GXBand::kBandRows, groups - 1);
+                for (std::uint32_t g = triangles[t].y0 / GXBand::kBandRows; g <= last; ++g) {
+                    mGroupTriangles[g].push_back({d, t});
                 }
             }
         }
-    };
-    if (mThreadCount <= 1) {
-        draw(GXBand{0, 1}, 0, mColour.height);
-    } else {
-        // Each thread takes the next group of rows not yet drawn until none is left, and draws every triangle
-        // there: a thread held up by a busier part of the picture takes fewer, and a group's rows stay in its
-        // cache from one triangle to the next.
-        const std::uint32_t groups = (mColour.height + GXBand::kBandRows - 1) / GXBand::kBandRows;
+        // Each thread takes the next group of rows not yet drawn until none is left, clears it and draws its
+        // triangles: a thread held up by a busier part of the picture takes fewer, and a group's rows stay in
+        // its cache from one triangle to the next.
         std::atomic<std::uint32_t> next{0};
         ForEachBand(
-            [&draw, &next, groups](GXBand) {
+            [this, &target, &next, groups](GXBand) {
                 for (std::uint32_t group = next++; group < groups; group = next++) {
-                    draw(GXBand{group, groups}, group * GXBand::kBandRows, (group + 1) * GXBand::kBandRows);
+                    const GXBand rows{group, groups};
+                    for (const PendingClear& clear : mPendingClears) {
+                        Fill(clear, rows);
+                    }
+                    for (const auto [d, t] : mGroupTriangles[group]) {
+                        GXDrawTriangle(*mPending[d].state, mPending[d].triangles[t], target, rows);
+                    }
                 }
             },
             true);
@@ -348,11 +364,9 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
         std::memcpy(d.imageBytes.data() + from, tex.image + from, to - from);
         for (std::uint32_t level = 0; level < tex.levels; ++level) {
             GXDecodedTexture::Level& l = d.levels[level];
-            for (std::uint32_t y = 0; y < l.height; ++y) {
-                if (band.Holds(y)) {
-                    GXReadImageRow(tex.format, tex.image + starts[level], l.width, y, palette,
-                                   &l.texels[static_cast<std::size_t>(y) * l.width]);
-                }
+            for (std::uint32_t y = band.From(0); y < l.height; y = band.After(y)) {
+                GXReadImageRow(tex.format, tex.image + starts[level], l.width, y, palette,
+                               &l.texels[static_cast<std::size_t>(y) * l.width]);
             }
         }
     };

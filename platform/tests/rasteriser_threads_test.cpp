@@ -13,6 +13,7 @@
 
 #include "platform/gx/gx_recording.h"
 #include "platform/gx/rasteriser.h"
+#include "platform/gx/rasteriser_draw.h"
 #include "tests/support/golden.h"
 
 namespace rasteriser_threads_test {
@@ -80,6 +81,27 @@ TEST(RasteriserThreadsTest, RecordedFramesAreTheSameWithThePortableShading) {
         const auto fast = Replay(scene, 1, 2);
         ASSERT_EQ(fast.size(), 4u);
         EXPECT_TRUE(Replay(scene, 1, 2, true) == fast);
+    }
+}
+
+// A band steps from row to row over exactly the rows it holds, from any row on.
+TEST(RasteriserThreadsTest, ABandStepsOverTheRowsItHolds) {
+    for (std::uint32_t count = 1; count <= 4; ++count) {
+        for (std::uint32_t index = 0; index < count; ++index) {
+            const Host::GXBand band{index, count};
+            for (const std::uint32_t from : {0u, 1u, 15u, 16u, 17u, 40u}) {
+                std::vector<std::uint32_t> stepped, held;
+                for (std::uint32_t y = band.From(from); y < 200; y = band.After(y)) {
+                    stepped.push_back(y);
+                }
+                for (std::uint32_t y = from; y < 200; ++y) {
+                    if (band.Holds(y)) {
+                        held.push_back(y);
+                    }
+                }
+                EXPECT_EQ(stepped, held) << index << " of " << count << " from " << from;
+            }
+        }
     }
 }
 
