@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/rasteriser_draw.h"
@@ -98,11 +101,23 @@ struct LaneTypes {
     typedef float Lanes __attribute__((vector_size(4 * kLanes)));
     typedef std::int32_t LaneInts __attribute__((vector_size(4 * kLanes)));
     typedef std::uint32_t LaneWords __attribute__((vector_size(4 * kLanes)));
-    typedef std::int32_t HalfInts __attribute__((vector_size(16)));
     typedef std::uint16_t Shorts __attribute__((vector_size(2 * kLanes * 2)));
     typedef std::uint8_t Bytes __attribute__((vector_size(4 * kLanes)));
-    typedef std::uint8_t HalfBytes __attribute__((vector_size(2 * kLanes)));
 };
+
+// GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and draws with the baseline.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// AVX2 forms of the walk's tests and multiply-adds on eight lanes. Only the walk on eight lanes calls them, and it
+// is built into the AVX2 path alone, where they are inlined.
+[[nodiscard, gnu::target("arch=x86-64-v3")]] inline int SignBits(LaneTypes<8>::LaneInts mask) {
+    return _mm256_movemask_ps(reinterpret_cast<__m256>(mask));
+}
+[[nodiscard, gnu::target("arch=x86-64-v3")]] inline LaneTypes<8>::LaneInts MultiplyAdd(LaneTypes<8>::LaneInts pairs,
+                                                                                       LaneTypes<8>::LaneInts weights) {
+    return reinterpret_cast<LaneTypes<8>::LaneInts>(
+        _mm256_madd_epi16(reinterpret_cast<__m256i>(pairs), reinterpret_cast<__m256i>(weights)));
+}
+#endif
 
 // The pixel work for a number of lanes: four on the path for any x86-64, eight on the AVX2 path.
 template <std::uint32_t kLanes>
@@ -113,8 +128,6 @@ struct PixelWalk {
     using Lanes = typename LaneTypes<kLanes>::Lanes;
     using LaneInts = typename LaneTypes<kLanes>::LaneInts;
     using LaneWords = typename LaneTypes<kLanes>::LaneWords;
-    // Four lanes, as the SSE instructions take them: a vector of eight is worked as two halves.
-    using HalfInts = typename LaneTypes<kLanes>::HalfInts;
     // A colour's four channels, each of the lanes' pixels.
     using Quad = std::array<LaneInts, 4>;
     using QuadSlots = std::array<Quad, GXDrawState::kSlots>;
@@ -173,46 +186,29 @@ struct PixelWalk {
         return i;
     }
 
-    // The halves of eight lanes, and eight lanes from two halves.
-    [[nodiscard, gnu::always_inline]] static inline HalfInts LowHalf(LaneInts v) {
-        return __builtin_shufflevector(v, v, 0, 1, 2, 3);
-    }
-
-    [[nodiscard, gnu::always_inline]] static inline HalfInts HighHalf(LaneInts v) {
-        return __builtin_shufflevector(v, v, 4, 5, 6, 7);
-    }
-
-    [[nodiscard, gnu::always_inline]] static inline LaneInts Join(HalfInts low, HalfInts high) {
-        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-    }
-
     // Whether every lane of a comparison's mask is set (all ones), in one test rather than one a lane.
     [[nodiscard, gnu::always_inline]] static inline bool AllSet(LaneInts mask) {
-        HalfInts both;
-        if constexpr (kLanes == 4) {
-            both = mask;
+        if constexpr (kLanes == 8) {
+            return SignBits(mask) == 0xFF;
         } else {
-            both = LowHalf(mask) & HighHalf(mask);
-        }
 #if defined(__SSE2__)
-        return _mm_movemask_ps(reinterpret_cast<__m128>(both)) == 0xF;
+            return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
 #else
-        return both[0] && both[1] && both[2] && both[3];
+            return mask[0] && mask[1] && mask[2] && mask[3];
 #endif
+        }
     }
 
     [[nodiscard, gnu::always_inline]] static inline bool AnySet(LaneInts mask) {
-        HalfInts either;
-        if constexpr (kLanes == 4) {
-            either = mask;
+        if constexpr (kLanes == 8) {
+            return SignBits(mask) != 0;
         } else {
-            either = LowHalf(mask) | HighHalf(mask);
-        }
 #if defined(__SSE2__)
-        return _mm_movemask_ps(reinterpret_cast<__m128>(either)) != 0;
+            return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
 #else
-        return either[0] || either[1] || either[2] || either[3];
+            return mask[0] || mask[1] || mask[2] || mask[3];
 #endif
+        }
     }
 
     // Every lane a normal number from 1e-30 up, not infinite nor NaN.
@@ -247,45 +243,35 @@ struct PixelWalk {
         return Gather(MixSpread(top, bottom, fy));
     }
 
-    // Texel channels of half the lanes' pixels in 16-bit lanes, and the bytes of all of them and of half.
+    // Texel channels of half the lanes' pixels in 16-bit lanes, and the bytes of all of them.
     using Shorts = typename LaneTypes<kLanes>::Shorts;
     using Bytes = typename LaneTypes<kLanes>::Bytes;
-    using HalfBytes = typename LaneTypes<kLanes>::HalfBytes;
 
     // The texels of the lanes' pixels, one word each, as the first half's channels and the second half's.
     struct WideTexels {
         Shorts low, high;
     };
 
+    // Bytes widened to shorts by interleaving them with zeros: one zero-extending move on either path.
     [[nodiscard, gnu::always_inline]] static inline WideTexels Widen(LaneWords words) {
         const auto b = reinterpret_cast<Bytes>(words);
-        if constexpr (kLanes == 4) {
-            const Bytes z{};
-            return {reinterpret_cast<Shorts>(
-                        __builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16)),
-                    reinterpret_cast<Shorts>(
-                        __builtin_shufflevector(b, z, 8, 16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16))};
-        } else {
-            const HalfBytes low = __builtin_shufflevector(b, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-            const HalfBytes high =
-                __builtin_shufflevector(b, b, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-            return {__builtin_convertvector(low, Shorts), __builtin_convertvector(high, Shorts)};
+        const Bytes z{};
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return WideTexels{
+                reinterpret_cast<Shorts>(__builtin_shufflevector(b, z, (I % 2 == 0 ? I / 2 : 4 * kLanes)...)),
+                reinterpret_cast<Shorts>(
+                    __builtin_shufflevector(b, z, (I % 2 == 0 ? 2 * kLanes + I / 2 : 4 * kLanes)...))};
         }
+        (std::make_index_sequence<4 * kLanes>{});
     }
 
-    // Every 16-bit lane holds a byte's value.
+    // Every 16-bit lane holds a byte's value: the low bytes of both halves.
     [[nodiscard, gnu::always_inline]] static inline LaneWords Narrow(WideTexels t) {
-        if constexpr (kLanes == 4) {
-            const auto lo = reinterpret_cast<Bytes>(t.low), hi = reinterpret_cast<Bytes>(t.high);
-            return reinterpret_cast<LaneWords>(
-                __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30));
-        } else {
-            const auto low = __builtin_convertvector(t.low, HalfBytes);
-            const auto high = __builtin_convertvector(t.high, HalfBytes);
-            return reinterpret_cast<LaneWords>(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                                                       12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                                                                       24, 25, 26, 27, 28, 29, 30, 31));
+        const auto low = reinterpret_cast<Bytes>(t.low), high = reinterpret_cast<Bytes>(t.high);
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return reinterpret_cast<LaneWords>(__builtin_shufflevector(low, high, (2 * I)...));
         }
+        (std::make_index_sequence<4 * kLanes>{});
     }
 
     // Each pixel's weight (0 to 256) for all four of its channels: short 2i of w is pixel i's.
@@ -572,18 +558,15 @@ struct PixelWalk {
             c = ClampLanes(c, 0, 255);
         }
 #if defined(__SSE2__)
-        // a and b, 255 - c and c as pairs of 16-bit lanes: one multiply-add a half gives a * (255 - c) + b * c.
+        // a and b, 255 - c and c as pairs of 16-bit lanes: one multiply-add gives a * (255 - c) + b * c.
         const LaneInts pairs = a | b << 16;
         const LaneInts weights = (SplatInt(255) - c) | c << 16;
-        const auto madd = [](HalfInts p, HalfInts w) {
-            return reinterpret_cast<HalfInts>(
-                _mm_madd_epi16(reinterpret_cast<__m128i>(p), reinterpret_cast<__m128i>(w)));
-        };
         LaneInts sum;
-        if constexpr (kLanes == 4) {
-            sum = madd(pairs, weights);
+        if constexpr (kLanes == 8) {
+            sum = MultiplyAdd(pairs, weights);
         } else {
-            sum = Join(madd(LowHalf(pairs), LowHalf(weights)), madd(HighHalf(pairs), HighHalf(weights)));
+            sum = reinterpret_cast<LaneInts>(
+                _mm_madd_epi16(reinterpret_cast<__m128i>(pairs), reinterpret_cast<__m128i>(weights)));
         }
         sum += SplatInt(127);
 #else
