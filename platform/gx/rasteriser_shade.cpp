@@ -1082,9 +1082,31 @@ struct PixelWalk {
             }
         }
 
+        // The first x in [lo, hi) where changed(x) holds, hi if none, changed being false up to some x and true
+        // from there on: guess (lo <= guess < hi) and its neighbour tested, then a halving search of the rest.
+        template <class Changed>
+        [[gnu::always_inline]] static std::uint32_t FirstWhere(std::uint32_t lo, std::uint32_t hi, std::uint32_t guess,
+                                                               const Changed& changed) {
+            const auto search = [&changed](std::uint32_t from, std::uint32_t to) {
+                while (from < to) {
+                    const std::uint32_t mid = from + (to - from) / 2;
+                    if (changed(mid)) {
+                        to = mid;
+                    } else {
+                        from = mid + 1;
+                    }
+                }
+                return from;
+            };
+            if (changed(guess)) {
+                return guess == lo || !changed(guess - 1) ? guess : search(lo, guess - 1);
+            }
+            return guess + 1 == hi || changed(guess + 1) ? guess + 1 : search(guess + 2, hi);
+        }
+
         // The pixels of row y inside, [left, right) within the bounds [x0, x1). Along a row each edge's value only
-        // grows or only falls (float rounding keeps the order), so they form one run, found by halving: its ends
-        // are those a test of every pixel finds.
+        // grows or only falls (float rounding keeps the order), so they form one run: each end is searched for
+        // from where the edge crosses the row, and is the one a test of every pixel finds.
         [[gnu::always_inline]] void Run(std::uint32_t y, std::uint32_t x0, std::uint32_t x1, std::uint32_t& left,
                                         std::uint32_t& right) const {
             const double cy = static_cast<double>(y) + 0.5;
@@ -1099,29 +1121,23 @@ struct PixelWalk {
             left = x0;
             right = x1;
             for (int e = 0; e < 3 && left < right; ++e) {
-                std::uint32_t lo = left, hi = right;
+                if (edge[e].dy == 0) {
+                    if (!inside(e, left)) {
+                        right = left;
+                    }
+                    continue;
+                }
+                // The pixel after the crossing, within [left, right) (the first one for a crossing not a number).
+                const double crossing = edge[e].fromX - 0.5 + rowTerm[e] / edge[e].dy;
+                std::uint32_t guess = left;
+                if (crossing >= static_cast<double>(left)) {
+                    guess = crossing < static_cast<double>(right - 1) ? static_cast<std::uint32_t>(crossing) + 1
+                                                                      : right - 1;
+                }
                 if (edge[e].dy < 0) {  // inside from some pixel on
-                    while (lo < hi) {
-                        const std::uint32_t mid = lo + (hi - lo) / 2;
-                        if (inside(e, mid)) {
-                            hi = mid;
-                        } else {
-                            lo = mid + 1;
-                        }
-                    }
-                    left = lo;
-                } else if (edge[e].dy > 0) {  // inside up to some pixel
-                    while (lo < hi) {
-                        const std::uint32_t mid = lo + (hi - lo) / 2;
-                        if (inside(e, mid)) {
-                            lo = mid + 1;
-                        } else {
-                            hi = mid;
-                        }
-                    }
-                    right = lo;
-                } else if (!inside(e, left)) {
-                    right = left;
+                    left = FirstWhere(left, right, guess, [&inside, e](std::uint32_t x) { return inside(e, x); });
+                } else {  // inside up to some pixel
+                    right = FirstWhere(left, right, guess, [&inside, e](std::uint32_t x) { return !inside(e, x); });
                 }
             }
         }
