@@ -223,8 +223,10 @@ private:
     [[nodiscard]] std::shared_ptr<const GXDrawState> DecodeDrawState();
     // A map's texels, from the cache while the bytes they came from are unchanged; null for an empty map.
     [[nodiscard]] std::shared_ptr<const GXDecodedTexture> Decoded(const Texture& tex);
-    // Draws the triangles set up so far (the frame buffer is not logically changed by waiting for them).
-    void DrawPending() const;
+    // Draws the triangles set up so far (the frame buffer is not logically changed by waiting for them), then
+    // calls then(top, bottom) for the rows [top, bottom) drawn: for each group of rows on the thread that drew
+    // it, as soon as it is drawn, or once for all of them on one thread.
+    void DrawPending(const std::function<void(std::uint32_t top, std::uint32_t bottom)>& then = {}) const;
     // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows, or,
     // shared, the parts of the work the bands take as they come (GXBandThreads::Run).
     void ForEachBand(const std::function<void(GXBand band)>& work, bool shared = false) const;

@@ -216,9 +216,6 @@ void GXRasteriser::LoadTlut(const std::vector<std::uint32_t>& a) {
 }
 
 void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
-    if (mCopyPixels) {
-        DrawPending();
-    }
     const auto& r = mTexCopySrc;
     const std::uint32_t dw = mTexCopyDst[0], dh = mTexCopyDst[1], format = mTexCopyDst[2];
     const bool halve = mTexCopyDst[3] != 0;
@@ -277,14 +274,22 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
         FilterLine(mVFilter, above, at, below, texels, scratch);
         return scratch;
     };
+    // Where every block of source lines that a row of tiles reads (and the lines a row reads) lies in one group of
+    // the frame buffer's rows, the drawing threads copy a group's rows as soon as they have drawn it, in the same
+    // run: no draw still to be made reads the destination (they read the textures decoded when they were set
+    // up, and no texture they hold takes the copy's texels).
+    const bool inGroups = mThreadCount > 1 && (plain || depth) && r[1] % (4 * step) == 0;
+    if (!inGroups) {
+        DrawPending();
+    }
     const std::vector<CopyPatch> patches = PatchesOf(dest, format, dw, w, h);
     const std::size_t tileRowBytes = static_cast<std::size_t>((dw + 3) / 4) * 64;
-    // Rows of the destination on the drawing threads: a texel's bytes are its own, and the texels that share
-    // a byte lie in one row (and the rows of a tile in one band).
-    ForEachBand([&](GXBand band) {
+    // Rows [from, to) of the destination: a texel's bytes are its own, and the texels that share a byte lie in
+    // one row (and the rows of a tile in one band).
+    const auto copyRows = [&](std::uint32_t from, std::uint32_t to) {
         std::vector<GXRgba> line(w);
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(texels) * 8);
-        for (std::uint32_t y = band.From(0); y < h; y = band.After(y)) {
+        for (std::uint32_t y = from; y < to; ++y) {
             const std::uint32_t sy = r[1] + y * step;
             const std::uint8_t* top = sourceLine(sy, scratch.data());
             if (!halve) {
@@ -305,7 +310,20 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
                 }
             }
         }
-    });
+    };
+    if (inGroups) {
+        // The rows whose source lines lie in the group of rows [top, bottom).
+        const auto rowFrom = [&](std::uint32_t line) {
+            return std::min(h, line > r[1] ? (line - r[1] + step - 1) / step : 0);
+        };
+        DrawPending([&](std::uint32_t top, std::uint32_t bottom) { copyRows(rowFrom(top), rowFrom(bottom)); });
+    } else {
+        ForEachBand([&](GXBand band) {
+            for (std::uint32_t y = band.From(0); y < h; y += GXBand::kBandRows * band.count) {
+                copyRows(y, std::min(h, y + GXBand::kBandRows));
+            }
+        });
+    }
     for (const CopyPatch& patch : patches) {
         patch.texture->uniform = GXUniform(*patch.texture);
     }

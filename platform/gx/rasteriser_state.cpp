@@ -87,8 +87,15 @@ void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work, con
     mBands->Run([this, &work](std::uint32_t band) { work(GXBand{band, mThreadCount}); }, shared);
 }
 
-void GXRasteriser::DrawPending() const {
+void GXRasteriser::DrawPending(const std::function<void(std::uint32_t top, std::uint32_t bottom)>& then) const {
     if (mPending.empty() && mPendingClears.empty()) {
+        if (then) {
+            ForEachBand([this, &then](GXBand band) {
+                for (std::uint32_t top = band.From(0); top < mColour.height; top += GXBand::kBandRows * band.count) {
+                    then(top, std::min(mColour.height, top + GXBand::kBandRows));
+                }
+            });
+        }
         return;
     }
     const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width, mPortable};
@@ -102,6 +109,9 @@ void GXRasteriser::DrawPending() const {
             for (const GXTriangle& triangle : pending.triangles) {
                 GXDrawTriangle(*pending.state, triangle, target, all);
             }
+        }
+        if (then) {
+            then(0, mColour.height);
         }
     } else {
         // The triangles of each group of rows, in order, so that a group reads only its own.
@@ -124,7 +134,7 @@ void GXRasteriser::DrawPending() const {
         // its cache from one triangle to the next.
         std::atomic<std::uint32_t> next{0};
         ForEachBand(
-            [this, &target, &next, groups](GXBand) {
+            [this, &target, &next, &then, groups](GXBand) {
                 for (std::uint32_t group = next++; group < groups; group = next++) {
                     const GXBand rows{group, groups};
                     for (const PendingClear& clear : mPendingClears) {
@@ -132,6 +142,9 @@ void GXRasteriser::DrawPending() const {
                     }
                     for (const auto [d, t] : mGroupTriangles[group]) {
                         GXDrawTriangle(*mPending[d].state, mPending[d].triangles[t], target, rows);
+                    }
+                    if (then) {
+                        then(group * GXBand::kBandRows, std::min(mColour.height, (group + 1) * GXBand::kBandRows));
                     }
                 }
             },

@@ -1396,36 +1396,48 @@ TEST_F(RasteriserTest, ATextureCopiedIntoShowsItsNewTexelsInItsNextDraw) {
     for (std::uint32_t i = 0; i < kWidth * kHeight; ++i) {
         pattern[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3), 7, 255};
     }
+    std::vector<std::uint8_t> surface(kWidth * kHeight * 4);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.offset);
-        Host::ResetGX();
-        SetUp();
-        std::vector<std::uint8_t> surface = TileRgba8(pattern, kWidth, kHeight);
-        GXTexObj texture;
-        GXInitTexObj(&texture, surface.data(), kWidth, kHeight, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
-        GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
-        TexturedQuad(texture, 1, 1);
-        GXSetTevOp(0, GX_PASSCLR);
-        Bars();
-        GXSetTexCopySrc(c.x, c.y, c.width, c.height);
-        GXSetTexCopyDst(c.rowTexels, c.height, c.format, c.halve);
-        GXCopyTex(surface.data() + c.offset, false);
-        TexturedQuad(texture, 1, 1);
-        GXSetDispCopySrc(0, 0, kWidth, kHeight);
-        GXCopyDisp(nullptr, false);
-        GXRasteriser drawn(kWidth, kHeight);
-        ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, drawn));
-        EXPECT_EQ(drawn.Refused(), 0u);
-        std::uint32_t wrong = 0, copied = 0;
-        for (std::uint32_t y = 0; y < kHeight; ++y) {
-            for (std::uint32_t x = 0; x < kWidth; ++x) {
-                const GXRgba texel = Host::GXReadTexel(GX_TF_RGBA8, surface.data(), kWidth, x, y, {});
-                wrong += drawn.Display().At(x, y) != GXRgba{texel.r, texel.g, texel.b, 255};
-                copied += texel != pattern[y * kWidth + x];
+        // The first draw of the texture drawn before the copy (a display copy between), or still waiting.
+        for (const bool drawnBefore : {true, false}) {
+            Host::ResetGX();
+            SetUp();
+            GXTexObj texture;
+            GXInitTexObj(&texture, surface.data(), kWidth, kHeight, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+            GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+            TexturedQuad(texture, 1, 1);
+            GXSetDispCopySrc(0, 0, kWidth, kHeight);
+            if (drawnBefore) {
+                GXCopyDisp(nullptr, false);
+            }
+            GXSetTevOp(0, GX_PASSCLR);
+            Bars();
+            GXSetTexCopySrc(c.x, c.y, c.width, c.height);
+            GXSetTexCopyDst(c.rowTexels, c.height, c.format, c.halve);
+            GXCopyTex(surface.data() + c.offset, false);
+            TexturedQuad(texture, 1, 1);
+            GXCopyDisp(nullptr, false);
+            for (const std::uint32_t threads : {1u, 4u}) {
+                SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.offset
+                                                << ", drawn before " << drawnBefore << ", " << threads << " threads");
+                const std::vector<std::uint8_t> tiled = TileRgba8(pattern, kWidth, kHeight);
+                std::copy(tiled.begin(), tiled.end(), surface.begin());
+                GXRasteriser drawn(kWidth, kHeight);
+                drawn.SetThreads(threads);
+                ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, drawn));
+                EXPECT_EQ(drawn.Refused(), 0u);
+                std::uint32_t wrong = 0, copied = 0;
+                for (std::uint32_t y = 0; y < kHeight; ++y) {
+                    for (std::uint32_t x = 0; x < kWidth; ++x) {
+                        const GXRgba texel = Host::GXReadTexel(GX_TF_RGBA8, surface.data(), kWidth, x, y, {});
+                        wrong += drawn.Display().At(x, y) != GXRgba{texel.r, texel.g, texel.b, 255};
+                        copied += texel != pattern[y * kWidth + x];
+                    }
+                }
+                EXPECT_EQ(wrong, 0u);
+                EXPECT_GT(copied, 100u) << "the copy changed the texture";
             }
         }
-        EXPECT_EQ(wrong, 0u);
-        EXPECT_GT(copied, 100u) << "the copy changed the texture";
     }
 }
 
