@@ -17,8 +17,7 @@ namespace {
 constexpr std::uint32_t kMaxThreads = 4;
 constexpr std::size_t kDecodedEntries = 256;
 constexpr std::size_t kDecodedBytes = std::size_t{64} << 20;
-// Images of this many texels or more are decoded, and compared with the memory they came from, on the
-// drawing threads.
+// Images of this many texels or more are decoded on the drawing threads.
 constexpr std::size_t kBandedDecodeTexels = 64 * 64;
 
 // A constant colour or fraction for a stage's selection; component c (0 to 3) of the result.
@@ -307,24 +306,12 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     if (found != mDecoded.end()) {
         entry = *found;
         mDecoded.erase(found);
-        // Bytes a copy wrote (checked 0) most likely differ early; others, a large image compared again in a
-        // new frame, most likely do not, and are compared on the drawing threads, each its share.
-        const auto sameImage = [&] {
-            if (entry->checked == 0 || static_cast<std::size_t>(tex.width) * tex.height < kBandedDecodeTexels ||
-                mThreadCount <= 1) {
-                return std::memcmp(entry->imageBytes.data(), tex.image, imageBytes) == 0;
-            }
-            std::array<bool, kMaxThreads> differs{};
-            ForEachBand([&](GXBand band) {
-                const std::size_t from = imageBytes * band.index / band.count;
-                const std::size_t to = imageBytes * (band.index + 1) / band.count;
-                differs[band.index] = std::memcmp(entry->imageBytes.data() + from, tex.image + from, to - from) != 0;
-            });
-            return std::none_of(differs.begin(), differs.end(), [](bool d) { return d; });
-        };
-        const bool unchanged = entry->checked == mEpoch ||
-                               (sameImage() && (paletteBytes == 0 || std::memcmp(entry->paletteBytes.data(),
-                                                                                 palette.entries, paletteBytes) == 0));
+        // On the calling thread: a run of the drawing threads for a comparison costs as much CPU time as it saves.
+        const auto sameImage = [&] { return std::memcmp(entry->imageBytes.data(), tex.image, imageBytes) == 0; };
+        const bool unchanged =
+            entry->checked == mEpoch ||
+            (sameImage() &&
+             (paletteBytes == 0 || std::memcmp(entry->paletteBytes.data(), palette.entries, paletteBytes) == 0));
         if (unchanged) {
             entry->checked = mEpoch;
             mDecoded.push_back(entry);
