@@ -230,6 +230,9 @@ private:
     // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows, or,
     // shared, the parts of the work the bands take as they come (GXBandThreads::Run).
     void ForEachBand(const std::function<void(GXBand band)>& work, bool shared = false) const;
+    // Whether a band of ForEachBand works on the frame buffer's row: the band of the thread that drew it last,
+    // so that its pixels are read where they were written.
+    [[nodiscard]] bool Owns(GXBand band, std::uint32_t row) const;
     void LoadTexture(const std::vector<std::uint32_t>& a);
     void LoadTlut(const std::vector<std::uint32_t>& a);
     void CopyTex(std::uint8_t* dest, bool clear);
@@ -310,6 +313,8 @@ private:
         std::uint32_t draw, triangle;
     };
     mutable std::vector<std::vector<GroupTriangle>> mGroupTriangles;
+    // The drawing thread that last drew each group of rows (before the first draw, a quarter of them each).
+    mutable std::vector<std::uint8_t> mGroupOwner;
     // Clears of copies, made when something next draws or reads the frame buffer, in the drawing threads' run
     // of the triangles after them: one that covers those before it replaces them, so frames left undrawn
     // cost one clear, not one each.

@@ -392,11 +392,14 @@ void GXRasteriser::CopyDisp(bool clear) {
     const std::size_t rowBytes = static_cast<std::size_t>(mColour.width) * 4;
     const std::size_t outBytes = static_cast<std::size_t>(mDisplay.width) * 4;
     ForEachBand([&](GXBand band) {
-        for (std::uint32_t y = band.From(0); y < mDisplay.height; y = band.After(y)) {
+        for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
             const std::uint32_t line =
                 mDisplay.height == lines
                     ? y
                     : std::min(lines - 1, static_cast<std::uint32_t>((static_cast<float>(y) + 0.5f) / mYScale));
+            if (!Owns(band, y0 + line)) {
+                continue;
+            }
             const std::uint8_t* at = &mColour.rgba[(static_cast<std::size_t>(y0 + line) * mColour.width + x0) * 4];
             std::uint8_t* out = &mDisplay.rgba[static_cast<std::size_t>(y) * outBytes];
             if (plain) {

@@ -69,6 +69,12 @@ void GXRasteriser::SetThreads(std::uint32_t count) {
     DrawPending();
     mThreadCount = std::clamp(count, 1u, kMaxThreads);
     mBands.reset();
+    mGroupOwner.clear();
+}
+
+bool GXRasteriser::Owns(GXBand band, std::uint32_t row) const {
+    const std::uint32_t group = row / GXBand::kBandRows;
+    return group < mGroupOwner.size() ? mGroupOwner[group] == band.index : band.Holds(row);
 }
 
 GXBandTimes GXRasteriser::BandTimes() const {
@@ -128,13 +134,24 @@ void GXRasteriser::DrawPending(const std::function<void(std::uint32_t top, std::
                 }
             }
         }
-        // Each thread takes the next group of rows not yet drawn until none is left, clears it and draws its
-        // triangles: a thread held up by a busier part of the picture takes fewer, and a group's rows stay in
-        // its cache from one triangle to the next.
-        std::atomic<std::uint32_t> next{0};
+        // Each thread clears and draws the groups of rows it drew last, then takes those not yet drawn from the
+        // bottom up until none is left: a group's rows stay in one thread's cache from one run to the next, and a
+        // thread held up by a busier part of the picture takes fewer.
+        if (mGroupOwner.size() != groups) {
+            mGroupOwner.resize(groups);
+            for (std::uint32_t g = 0; g < groups; ++g) {
+                mGroupOwner[g] = static_cast<std::uint8_t>(g * mThreadCount / groups);
+            }
+        }
+        const std::vector<std::uint8_t> owners = mGroupOwner;
+        std::vector<std::atomic<bool>> taken(groups);
         ForEachBand(
-            [this, &target, &next, &then, groups](GXBand) {
-                for (std::uint32_t group = next++; group < groups; group = next++) {
+            [this, &target, &then, &owners, &taken, groups](GXBand band) {
+                const auto draw = [&](std::uint32_t group) {
+                    if (taken[group].exchange(true, std::memory_order_relaxed)) {
+                        return;
+                    }
+                    mGroupOwner[group] = static_cast<std::uint8_t>(band.index);
                     const GXBand rows{group, groups};
                     for (const PendingClear& clear : mPendingClears) {
                         Fill(clear, rows);
@@ -145,6 +162,14 @@ void GXRasteriser::DrawPending(const std::function<void(std::uint32_t top, std::
                     if (then) {
                         then(group * GXBand::kBandRows, std::min(mColour.height, (group + 1) * GXBand::kBandRows));
                     }
+                };
+                for (std::uint32_t group = 0; group < groups; ++group) {
+                    if (owners[group] == band.index) {
+                        draw(group);
+                    }
+                }
+                for (std::uint32_t group = groups; group-- > 0;) {
+                    draw(group);
                 }
             },
             true);
