@@ -29,9 +29,7 @@ std::string ReadDemoFile(const char* name) {
 }
 
 // The demo bank with every motion in one encoding: a motion's own encoding is replaced, not repeated. A
-// motion that keys blend shapes keeps its own, the one encoding that carries them. The gesture keeps its
-// own in the Diraze bank: the bank writer's Diraze clip of it is refused by the runtime's clip check
-// (a fault of its own, open), which would leave the other motions unmeasured.
+// motion that keys blend shapes keeps its own unless the encoding carries them (SKA and Diraze do).
 std::string BankIn(const std::string& encoding) {
     std::istringstream text(ReadDemoFile("presenter_vantor.bank"));
     std::vector<std::string> lines;
@@ -49,8 +47,8 @@ std::string BankIn(const std::string& encoding) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
-        const bool gesture = line.rfind("motion gesture ", 0) == 0 && encoding == "diraze";
-        if (line.rfind("motion ", 0) == 0 && !keysShapes(i) && !gesture) {
+        const bool carriesShapes = encoding == "ska" || encoding == "diraze";
+        if (line.rfind("motion ", 0) == 0 && (carriesShapes || !keysShapes(i))) {
             if (const std::size_t own = line.find(" encoding="); own != std::string::npos) {
                 line.erase(own, line.find(' ', own + 1) - own);
             }
@@ -66,8 +64,9 @@ struct EncodedPresenter {
     explicit EncodedPresenter(const std::string& encoding)
         : cache(TOLV::Common::DefaultIAllocator::GetSingletonPtr(), 256, 65536, 12),
           filters(TOLV::Common::DefaultIAllocator::GetSingletonPtr()) {
-        if (!Tools::WriteCharacterAsset(ReadDemoFile("presenter_vantor.character"), characterAsset, error) ||
-            !Tools::WriteBankAsset(BankIn(encoding), bankAsset, error)) {
+        const std::string characterSource = ReadDemoFile("presenter_vantor.character");
+        if (!Tools::WriteCharacterAsset(characterSource, characterAsset, error) ||
+            !Tools::WriteBankAssetFor(BankIn(encoding), characterSource, bankAsset, error)) {
             return;
         }
         character =
