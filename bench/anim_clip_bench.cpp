@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/qrt_runtime/anim_tree.h"
@@ -120,7 +121,7 @@ void BM_DecodePresenterClips(benchmark::State& state, const std::string& encodin
                 for (int again = 0; again < 2; ++again) {
                     ChrCntl_AnimFrameRef* frame = ChrCntl_AnimFrame_ConstructFrame(
                         &presenter.view, motion, filter, &skeleton, static_cast<float>(f), nullptr);
-                    benchmark::DoNotOptimize(frame);
+                    benchmark::DoNotOptimize(std::as_const(frame));  // read-only: see the README
                     if (frame != nullptr) {
                         ChrCntl_AnimFrame_ReleaseFrame(frame);
                     }
