@@ -42,7 +42,7 @@ bool Initialise(iAnimationServices::EventCallback callback) {
                               AnimFrameCache(gpQRTAllocator, kFrameCacheEntries, kFrameCacheBytes, kBlendStackFrames));
     }
     ChrCntl_EventsOut_RegisterEventHandler(callback);
-    AnimTrace_Enable(KRELL::Framework::CommandLine::FindOption("animtrace"));
+    AnimTrace_Enable(KRELL::Framework::CommandLine::FindOption(kAnimTraceOption));
     return true;
 }
 bool IsInitialised() {

@@ -29,45 +29,14 @@ std::string ReadDemoFile(const char* name) {
     return text.str();
 }
 
-// The demo bank with every motion in one encoding: a motion's own encoding is replaced, not repeated. A
-// motion that keys blend shapes keeps its own unless the encoding carries them (SKA and Diraze do).
-std::string BankIn(const std::string& encoding) {
-    std::istringstream text(ReadDemoFile("presenter_vantor.bank"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) {
-        lines.push_back(line);
-    }
-    const auto keysShapes = [&](std::size_t motion) {
-        for (std::size_t i = motion + 1; i < lines.size() && lines[i].rfind("motion ", 0) != 0; ++i) {
-            if (lines[i].rfind("shapekey ", 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        const bool carriesShapes = encoding == "ska" || encoding == "diraze";
-        if (line.rfind("motion ", 0) == 0 && (carriesShapes || !keysShapes(i))) {
-            if (const std::size_t own = line.find(" encoding="); own != std::string::npos) {
-                line.erase(own, line.find(' ', own + 1) - own);
-            }
-            line += " encoding=" + encoding;
-        }
-        out += line;
-        out += '\n';
-    }
-    return out;
-}
-
 struct EncodedPresenter {
     explicit EncodedPresenter(const std::string& encoding)
         : cache(TOLV::Common::DefaultIAllocator::GetSingletonPtr(), 256, 65536, 12),
           filters(TOLV::Common::DefaultIAllocator::GetSingletonPtr()) {
         const std::string characterSource = ReadDemoFile("presenter_vantor.character");
         if (!Tools::WriteCharacterAsset(characterSource, characterAsset, error) ||
-            !Tools::WriteBankAssetFor(BankIn(encoding), characterSource, bankAsset, error)) {
+            !Tools::WriteBankAssetFor(Tools::BankSourceInEncoding(ReadDemoFile("presenter_vantor.bank"), encoding),
+                                         characterSource, bankAsset, error)) {
             return;
         }
         character =

@@ -10,6 +10,8 @@ struct ChrCntl_Locator_s;
 
 namespace QV::QRT {
 
+inline constexpr char kAnimTraceOption[] = "animtrace";
+
 // Switched on by the runtime's start when the command line holds -animtrace.
 void AnimTrace_Enable(bool on);
 [[nodiscard]] bool AnimTrace_Enabled();

@@ -717,40 +717,22 @@ bool RegisterPresenter(RegisteredPair& pair) {
 // shape, so each Diraze clip carries its channel; written alone, the last of them read past its end.
 TEST(RcbWriterTest, ThePresentersBankInEveryEncodingRegistersWhole) {
     const std::string characterSource = DemoSource("data/demo/presenter_vantor.character");
-    std::istringstream lines(DemoSource("data/demo/presenter_vantor.bank"));
-    std::vector<std::string> source;
-    for (std::string line; std::getline(lines, line);) {
-        source.push_back(line);
-    }
-    const auto keysShapes = [&](std::size_t motion) {
-        for (std::size_t i = motion + 1; i < source.size() && source[i].rfind("motion ", 0) != 0; ++i) {
-            if (source[i].rfind("shapekey ", 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (const char* encoding : {"uncompressed", "ska", "skaold", "diraze", "quillmoor"}) {
+    const std::string source = DemoSource("data/demo/presenter_vantor.bank");
+    const std::pair<const char*, std::int32_t> encodings[] = {
+        {"uncompressed", 3}, {"ska", 0}, {"skaold", 0}, {"diraze", 1}, {"quillmoor", 4}};
+    for (const auto& [encoding, code] : encodings) {
         SCOPED_TRACE(encoding);
-        const bool carriesShapes = std::string_view(encoding) == "ska" || std::string_view(encoding) == "diraze";
-        std::string bank;
-        for (std::size_t i = 0; i < source.size(); ++i) {
-            std::string line = source[i];
-            if (line.rfind("motion ", 0) == 0 && (carriesShapes || !keysShapes(i))) {
-                if (const std::size_t own = line.find(" encoding="); own != std::string::npos) {
-                    line.erase(own, line.find(' ', own + 1) - own);
-                }
-                line += std::string(" encoding=") + encoding;
-            }
-            bank += line + "\n";
-        }
+        const std::string bank = Tools::BankSourceInEncoding(source, encoding);
         RegisteredPair pair;
         pair.characterAsset = Write(Tools::WriteCharacterAsset, characterSource);
         pair.bankAsset = WriteFor(bank, characterSource);
         ASSERT_TRUE(HookAndRegister(pair.characterAsset, pair.bankAsset, pair)) << pair.error;
+        std::size_t inIt = 0;  // all but his resting motion, which keys his blend shape
         for (const ChrCntl_MotionRef_s* motion : pair.bank->motions) {
             EXPECT_NE(motion->motion.compressedData, nullptr) << motion->id;
+            inIt += (motion->motion.compression & 0xFFFF) == code ? 1 : 0;
         }
+        EXPECT_GE(inIt + 1, pair.bank->motions.size());
         QV::QRT::Character_UnregisterMotionBank(*pair.bank, *pair.character);
         QV::QRT::Character_DeInit(pair.character.get());
     }

@@ -62,6 +62,9 @@ namespace Tools {
 // bank written alone can only leave out. Refused when the bank names another character.
 [[nodiscard]] bool WriteBankAssetFor(std::string_view source, std::string_view characterSource,
                                      std::vector<std::uint8_t>& asset, std::string& error);
+// The bank source with every motion in the one encoding named (its own replaced), for measuring and checking
+// the encodings on one bank: a motion that keys blend shapes keeps its own unless ska or diraze is named.
+[[nodiscard]] std::string BankSourceInEncoding(std::string_view source, std::string_view encoding);
 // The character's name and its blend shapes in the order of its image's table (by name hash).
 [[nodiscard]] bool CharacterOfSource(std::string_view source, std::string& name,
                                      std::vector<std::string>& blendShapes, std::string& error);

@@ -1017,6 +1017,37 @@ bool WriteBank(std::string_view source, BankSource& bank, const std::string* cha
 
 }  // namespace
 
+std::string BankSourceInEncoding(std::string_view source, std::string_view encoding) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= source.size();) {
+        const std::size_t end = std::min(source.find('\n', start), source.size());
+        lines.emplace_back(source.substr(start, end - start));
+        start = end + 1;
+    }
+    const auto keysShapes = [&](std::size_t motion) {
+        for (std::size_t i = motion + 1; i < lines.size() && !lines[i].starts_with("motion "); ++i) {
+            if (lines[i].starts_with("shapekey ")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool carriesShapes = encoding == "ska" || encoding == "diraze";
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (line.starts_with("motion ") && (carriesShapes || !keysShapes(i))) {
+            if (const std::size_t own = line.find(" encoding="); own != std::string::npos) {
+                line.erase(own, line.find(' ', own + 1) - own);
+            }
+            line.append(" encoding=").append(encoding);
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
 bool WriteBankAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error) {
     BankSource bank;
     return WriteBank(source, bank, nullptr, asset, error);
