@@ -1003,6 +1003,8 @@ TEST_F(RcbWriterPlayTest, HisTreesPlayAsTheGamesVariablesChoose) {
         {"cutscene_S6_0142A_MRV_ALL", 30.0f, kCane, 0, -0.38268f, 90.0f, 90.0f},
         {"cutscene_S6_0144A_MRV_ALL", 30.0f, kCane, 0, -0.19509f, 90.0f, 90.0f},
         {"cutscene_S6_0152A_MRV_ALL", 30.0f, kCane, 0, -0.19509f, 90.0f, 90.0f},
+        {"cutscene_S6_0146A_MRV_ALL", 0.0f, kCane, 0, 0.0f, 85.0f, 85.0f},
+        {"cutscene_S6_0150A_MRV_ALL", 64.0f, kCane, 0, -0.76604f, 65.0f, 65.0f},
         {"cutscene_S6_0154A_MRV_ALL", 0.0f, kCane, 2, 0.0f, 80.0f, 160.0f},
         {"cutscene_S6_0335A_MRV_ALL", 0.0f, kCane, 0, 0.0f, 85.0f, 85.0f},
         {"cutscene_S6_0345A_MRV_ALL", 64.0f, kCane, 0, -0.76604f, 65.0f, 65.0f},

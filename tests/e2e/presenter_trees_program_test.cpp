@@ -1,9 +1,9 @@
 // The engine program driven by a remote script alone, with -animtrace, through a person's whole Classic game
 // against one computer seat (the whole-game test's script and seed): the trace names each kind of node each of
 // the presenter's states plays the first time it plays it, and each locator of his placed. The game's own calls
-// start his states (his moves, his fidgets, the cut-scene before the auction, the auction's lines, the sale,
-// the joy of the winner at the end) and the values it keeps for his animation variables drive them; every kind
-// of node his bank holds for those states plays, and the sale's puff of dust is placed at his cane's tip.
+// start his states (his moves, his fidgets, the cut-scenes before the auctions and accounts, the joy of the
+// winner at the end) and the values it keeps for his animation variables drive them; every kind
+// of node his bank holds for those states plays, and the joy's puff of dust is placed at his cane's tip.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/presenter_arrivals.h"
 #include "tests/e2e/program_process.h"
 
 namespace presenter_trees_program_e2e {  // unity builds join the end-to-end tests' files
@@ -57,10 +58,8 @@ struct Expected {
     Kinds kinds;
 };
 
-// The states any game's calls bring: his stance and fidgets while he waits, his walks and runs to the
-// squares, the cut-scene before the auction (one of eight, whichever the game picks), the auction's lines
-// and the sale, and the winner's joy at the end.
-const std::vector<Expected>& Always() {
+// Each state his bank gives a tree of more than a clip, with the kinds it plays when the game starts it.
+const std::vector<Expected>& Trees() {
     static const std::vector<Expected> expected = {
         {"idle", {"RandomSelect", "Motion"}},
         {"idle_lookaround", {"Overlay", "Motion"}},
@@ -68,29 +67,32 @@ const std::vector<Expected>& Always() {
         {"walk", {"VariableFrameRate", "Add", "VariableSelect", "Primary", "VariableBlendPose", "Motion"}},
         {"run", {"VariableFrameRate", "Add", "VariableBlend", "Primary", "VariableSelectFrame", "Motion"}},
         {"into_run", {"FrameRateInt", "Motion"}},
-        {"cutscene_S6_0335A_MRV_ALL", {"Blend", "Motion"}},
-        {"cutscene_S6_0345A_MRV_ALL", {"FrameRange", "Motion"}},
-        {"cutscene_S6_0347A_MRV_ALL", {"Motion"}},
-        {"cutscene_S6_0154A_MRV_ALL", {"Repeat", "Motion"}},
-    };
-    return expected;
-}
-
-// The states that only some moves or picks bring, each with its kinds when it plays.
-const std::vector<Expected>& Sometimes() {
-    static const std::vector<Expected> expected = {
+        {"outof_walk", {"Reverse", "Motion"}},
         {"outof_run", {"Reverse", "FrameRate", "Motion"}},
         {"outof_run_straight", {"Reverse", "FrameRate", "Motion"}},
         {"walk_2sq", {"ScaleGMTrans", "FrameRate", "Primary"}},
         {"cutscene_S6_0142A_MRV_ALL", {"Add", "Subtract", "Motion"}},
-        {"cutscene_S6_0146A_MRV_ALL", {"Add", "Subtract", "Motion"}},
-        {"cutscene_S6_0150A_MRV_ALL", {"Add", "Subtract", "Motion"}},
         {"cutscene_S6_0144A_MRV_ALL", {"Add", "Scale", "Subtract", "Motion"}},
+        {"cutscene_S6_0146A_MRV_ALL", {"Blend", "Motion"}},
         {"cutscene_S6_0149A_MRV_ALL", {"Add", "Scale", "Subtract", "Motion"}},
+        {"cutscene_S6_0150A_MRV_ALL", {"FrameRange", "Motion"}},
         {"cutscene_S6_0152A_MRV_ALL", {"Add", "VariableScale", "Subtract", "Motion"}},
+        {"cutscene_S6_0154A_MRV_ALL", {"Repeat", "Motion"}},
         {"cutscene_S6_0184A_MRV_ALL", {"Add", "VariableScale", "Subtract", "Motion"}},
     };
     return expected;
+}
+
+// The kinds every game plays: his stance and fidgets while he waits, his walks and runs to the squares, his
+// pull-ups, and the winner's joy at the end; and those of the cut-scenes before the auctions, the accounts
+// and the trades, of which the game picks one of eight each time (none again within six), so that a game
+// as long as this one plays them all. A move of two squares (ScaleGMTrans) is left to the dice.
+const Kinds& EveryGame() {
+    static const Kinds kinds = {"RandomSelect", "VariableSelect", "VariableSelectFrame", "VariableBlend",
+                                "VariableBlendPose", "VariableFrameRate", "FrameRate", "FrameRateInt",
+                                "Reverse", "Repeat", "Add", "Overlay", "AdjustPose", "Primary", "Motion",
+                                "Subtract", "Scale", "VariableScale", "Blend", "FrameRange"};
+    return kinds;
 }
 
 std::string Named(const Kinds& kinds) {
@@ -120,20 +122,26 @@ TEST(PresenterTreesProgramTest, TheGamesCallsAndValuesPlayEveryKindOfNodeOfHisTr
     ASSERT_NE(log.find("The pay-off shows "), std::string::npos) << "the game never ended\n" << log;
     const TreeTrace trace = ReadTrace(log);
     ASSERT_FALSE(trace.kindsOf.empty()) << "nothing traced\n" << log;
-    for (const Expected& e : Always()) {
-        const auto played = trace.kindsOf.find(e.state);
-        ASSERT_NE(played, trace.kindsOf.end()) << e.state << " never played";
-        EXPECT_EQ(played->second, e.kinds) << e.state << " played" << Named(played->second);
+    std::string summary;  // what the trace shows, for the failures
+    for (const auto& [state, kinds] : trace.kindsOf) {
+        summary += "\n  " + state + ":" + Named(kinds);
     }
-    for (const Expected& e : Sometimes()) {
+    for (const std::string& kind : EveryGame()) {
+        EXPECT_EQ(trace.all.count(kind), 1u) << "no state played a " << kind << " node; the trace shows" << summary;
+    }
+    for (const Expected& e : Trees()) {
         if (const auto played = trace.kindsOf.find(e.state); played != trace.kindsOf.end()) {
             EXPECT_EQ(played->second, e.kinds) << e.state << " played" << Named(played->second);
         }
     }
-    // His pull-up from a run, one of the auction's cut-scenes with a difference added to his stance.
-    EXPECT_TRUE(trace.kindsOf.count("outof_run") != 0 || trace.kindsOf.count("outof_run_straight") != 0);
-    EXPECT_EQ(trace.all.count("Subtract"), 1u) << Named(trace.all);
-    // The sale's puff of dust at his cane's tip: his character's first locator, on the cane (bone 6).
+    for (const char* state : {"idle", "walk", "run", "cutscene_S6_0154A_MRV_ALL"}) {
+        EXPECT_EQ(trace.kindsOf.count(state), 1u) << state << " never played; the trace shows" << summary;
+    }
+    // His walks and runs pull up on their squares (a run's pull-up lasts until the game has brought him there).
+    const std::vector<presenter_arrivals::Arrival> arrivals = presenter_arrivals::Read(log);
+    EXPECT_GT(arrivals.size(), 10u);
+    static_cast<void>(presenter_arrivals::ExpectOnTheEdge(arrivals));
+    // The joy's puff of dust at his cane's tip: his character's first locator, on the cane (bone 6).
     EXPECT_NE(std::find(trace.locators.begin(), trace.locators.end(), "0 0 6"), trace.locators.end()) << log;
 }
 
