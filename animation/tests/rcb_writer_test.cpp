@@ -867,6 +867,33 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// His joy cheers two to four times (the repeat's draw), each cheer's end striking a puff of dust at his cane's
+// tip: the event names the locator, not a bone.
+TEST_F(RcbWriterPlayTest, TheJoysCheersEachStrikeAPuffAtTheCanesTip) {
+    const GameVariables variables;
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    FootfallRecorder handler;
+    ChrCntl_AnimViewInfo_s view;
+    QRTUtils::SetupAnimViewInfo(&view, pair.character.get(), nullptr, &handler, 0, 0, "");
+    ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(
+        &view, QV::QRT::Character_MakeStateId("cutscene_S6_0154A_MRV_ALL"), false, false));
+    int ticks = 0;
+    for (; ticks < 600 && !ChrCntl_Extensions_AnimEnd(&view); ++ticks) {
+        EXPECT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr));
+    }
+    EXPECT_GE(ticks, 78);
+    EXPECT_LE(ticks, 162);
+    EXPECT_GE(handler.mLegs.size(), 2u);
+    EXPECT_LE(handler.mLegs.size(), 4u);
+    for (const std::string& at : handler.mLegs) {
+        EXPECT_EQ(at, "cane_tip");
+    }
+    QRTUtils::DeinitAnimViewInfo(&view);
+    QV::QRT::Character_UnregisterMotionBank(*pair.bank, *pair.character);
+    QV::QRT::Character_DeInit(pair.character.get());
+}
+
 // His moves carry him by their root motion: from his stance, blended in as the game starts them, a move
 // along a side covers a square's width (10 units) a square straight ahead along his own z, footfalls on
 // the way (two squares in the one square's stride at half pace, its ground doubled: two footfalls). Round a corner he ends where the corner has him stand, on the next side's first square: on

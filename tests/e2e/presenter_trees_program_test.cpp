@@ -77,7 +77,7 @@ const std::vector<Expected>& Trees() {
         {"cutscene_S6_0149A_MRV_ALL", {"Add", "Scale", "Subtract", "Motion"}},
         {"cutscene_S6_0150A_MRV_ALL", {"FrameRange", "Motion"}},
         {"cutscene_S6_0152A_MRV_ALL", {"Add", "VariableScale", "Subtract", "Motion"}},
-        {"cutscene_S6_0154A_MRV_ALL", {"Repeat", "Motion"}},
+        {"cutscene_S6_0154A_MRV_ALL", {"Repeat", "Primary"}},
         {"cutscene_S6_0184A_MRV_ALL", {"Add", "VariableScale", "Subtract", "Motion"}},
     };
     return expected;
