@@ -36,7 +36,7 @@ struct EncodedPresenter {
         const std::string characterSource = ReadDemoFile("presenter_vantor.character");
         if (!Tools::WriteCharacterAsset(characterSource, characterAsset, error) ||
             !Tools::WriteBankAssetFor(Tools::BankSourceInEncoding(ReadDemoFile("presenter_vantor.bank"), encoding),
-                                         characterSource, bankAsset, error)) {
+                                      characterSource, bankAsset, error)) {
             return;
         }
         character =

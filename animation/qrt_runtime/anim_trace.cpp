@@ -1,6 +1,6 @@
 #include "animation/qrt_runtime/anim_trace.h"
 
-#include <array>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -13,11 +13,20 @@ namespace QV::QRT {
 namespace {
 
 // By node type, as the dispatch tables order them.
-constexpr std::array<const char*, kChrCntlNodeTypes> kNodeNames = {
-    "Motion",   "Transition", "Sequence", "RandomSelect",  "Reverse", "VariableBlend",     "VariableSelect",
-    "Blend",    "FrameRate",  "FrameRange", "ScaleGMTrans", "EventCheck", "Stitch",        "Add",
-    "Subtract", "Scale",      "VariableScale", "Repeat",    "Overlay", "VariableFrameRate", "FrameRateInt",
-    "VariableBlendPose", "Primary", "VariableSelectFrame", "Ragdoll", "AdjustPose"};
+constexpr const char* kNodeNames[] = {"Motion",         "Transition",
+                                      "Sequence",       "RandomSelect",
+                                      "Reverse",        "VariableBlend",
+                                      "VariableSelect", "Blend",
+                                      "FrameRate",      "FrameRange",
+                                      "ScaleGMTrans",   "EventCheck",
+                                      "Stitch",         "Add",
+                                      "Subtract",       "Scale",
+                                      "VariableScale",  "Repeat",
+                                      "Overlay",        "VariableFrameRate",
+                                      "FrameRateInt",   "VariableBlendPose",
+                                      "Primary",        "VariableSelectFrame",
+                                      "Ragdoll",        "AdjustPose"};
+static_assert(std::size(kNodeNames) == kChrCntlNodeTypes);
 
 bool gEnabled = false;
 const ChrCntl_AnimNode_s* gRoot = nullptr;
@@ -31,6 +40,9 @@ std::set<std::pair<const void*, std::uint8_t>>& Seen() {
 }  // namespace
 
 void AnimTrace_Enable(bool on) {
+    if (on && !gEnabled) {
+        Seen().clear();
+    }
     gEnabled = on;
 }
 
@@ -43,11 +55,11 @@ void AnimTrace_EnterTree(const ChrCntl_AnimNode_s* root) {
 }
 
 const char* AnimTrace_NodeName(std::uint8_t type) {
-    return type < kNodeNames.size() ? kNodeNames[type] : nullptr;
+    return type < std::size(kNodeNames) ? kNodeNames[type] : nullptr;
 }
 
 void AnimTrace_NodePlayed(const ChrCntl_AnimViewInfo_s* view, std::uint8_t type) {
-    if (!gEnabled || type >= kNodeNames.size() || !Seen().emplace(gRoot, type).second) {
+    if (!gEnabled || type >= std::size(kNodeNames) || !Seen().emplace(gRoot, type).second) {
         return;
     }
     const char* state = nullptr;

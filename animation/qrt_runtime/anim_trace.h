@@ -12,7 +12,7 @@ namespace QV::QRT {
 
 inline constexpr char kAnimTraceOption[] = "animtrace";
 
-// Switched on by the runtime's start when the command line holds -animtrace.
+// Switched on by the runtime's start when the command line holds -animtrace; switching on starts afresh.
 void AnimTrace_Enable(bool on);
 [[nodiscard]] bool AnimTrace_Enabled();
 

@@ -166,9 +166,9 @@ TEST(ClipEncoderTest, DirazeBlendShapeChannelsFollowTheBonesAndPassTheCheck) {
     std::string error;
     ASSERT_TRUE(Tools::EncodeClip(ClipEncoder::Diraze, poses, true, bare, error)) << error;
     ASSERT_TRUE(Tools::EncodeClip(ClipEncoder::Diraze, poses, true, clip, error, shapes)) << error;
-    const std::vector<std::uint8_t> tail = {
-        0x34, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0x80, 0x3F,  // 3 samples: 0, 0.5, 1 (little-endian)
-        0x14, 0x00, 0, 0, 0, 0};                                    // 1 sample: 0
+    const std::vector<std::uint8_t> tail = {0x34, 0x00, 0,    0, 0, 0,    0,
+                                            0,    0,    0x3F, 0, 0, 0x80, 0x3F,  // 3 samples: 0, 0.5, 1 (little-endian)
+                                            0x14, 0x00, 0,    0, 0, 0};          // 1 sample: 0
     ASSERT_EQ(clip.size(), bare.size() + tail.size());
     EXPECT_EQ(std::vector<std::uint8_t>(clip.begin() + static_cast<std::ptrdiff_t>(bare.size()), clip.end()), tail);
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -17,11 +18,13 @@
 
 #include "animation/chr_cntl.h"
 #include "animation/qrt_event_handler.h"
+#include "animation/qrt_runtime/anim_trace.h"
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/chr_image.h"
 #include "animation/qrt_runtime/transition.h"
 #include "animation/tests/frame_fixture.h"
 #include "foundation/maths/vector.h"
+#include "platform/os/os_report.h"
 #include "tools/formats/rcb_writer.h"
 
 namespace {
@@ -896,12 +899,12 @@ TEST_F(RcbWriterPlayTest, TheJoysCheersEachStrikeAPuffAtTheCanesTip) {
 
 // His moves carry him by their root motion: from his stance, blended in as the game starts them, a move
 // along a side covers a square's width (10 units) a square straight ahead along his own z, footfalls on
-// the way (two squares in the one square's stride at half pace, its ground doubled: two footfalls). Round a corner he ends where the corner has him stand, on the next side's first square: on
-// along the side and in towards the board (his -x) by a square less his stance's 7.5 in from a square's
-// centre, his hips turned to the corner's facing (the game turns him as the move ends); from the square
-// before a corner the step onto it crosses the same ground as the quarter turn round it, and off the corner
-// he turns on the spot. His hips stay over the ground he stands on, and the blend into his stance after the
-// move carries him no further: held on its last frame, the move stands still under the blend.
+// the way (two squares in the one square's stride at half pace, its ground doubled: two footfalls). Round a corner he
+// ends where the corner has him stand, on the next side's first square: on along the side and in towards the board (his
+// -x) by a square less his stance's 7.5 in from a square's centre, his hips turned to the corner's facing (the game
+// turns him as the move ends); from the square before a corner the step onto it crosses the same ground as the quarter
+// turn round it, and off the corner he turns on the spot. His hips stay over the ground he stands on, and the blend
+// into his stance after the move carries him no further: held on its last frame, the move stands still under the blend.
 TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
     RegisteredPair pair;
     ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
@@ -987,10 +990,9 @@ TEST_F(RcbWriterPlayTest, HePullsUpByHisSettingOffPlayedBackwards) {
         float leg;   // the left leg's rotation about x (quaternion x)
         float body;  // the body's
     };
-    for (const Case& c :
-         {Case{"outof_walk", 0.0f, -0.21644f, 0.0f}, Case{"outof_walk_straight", 19.0f, 0.0f, 0.0f},
-          Case{"outof_run", 0.0f, -0.34202f, 0.08716f}, Case{"outof_run", 30.0f, -0.17365f, 0.04362f},
-          Case{"outof_run_straight", 60.0f, 0.0f, 0.0f}}) {
+    for (const Case& c : {Case{"outof_walk", 0.0f, -0.21644f, 0.0f}, Case{"outof_walk_straight", 19.0f, 0.0f, 0.0f},
+                          Case{"outof_run", 0.0f, -0.34202f, 0.08716f}, Case{"outof_run", 30.0f, -0.17365f, 0.04362f},
+                          Case{"outof_run_straight", 60.0f, 0.0f, 0.0f}}) {
         SCOPED_TRACE(std::string(c.state) + " at " + std::to_string(c.at));
         const std::optional<ChrCntl_AnimFrame> frame = frames.At(c.state, c.at);
         ASSERT_TRUE(frame.has_value());
@@ -1003,7 +1005,8 @@ TEST_F(RcbWriterPlayTest, HePullsUpByHisSettingOffPlayedBackwards) {
 // his head level over both (pitch 0); looking round, the head's turn lies over his stance; shining the cane
 // his head bows to it; his gestures add to his stance, some at half strength (a scale, and the variant's
 // weighing); the joy, entered, draws how often it cheers (two to four times); going once he holds the gavel
-// raised at the range's end, and at the sale strikes it. Each case: a bone's rotation component (x, y or z) at a frame, and the state's length.
+// raised at the range's end, and at the sale strikes it. Each case: a bone's rotation component (x, y or z) at a frame,
+// and the state's length.
 TEST_F(RcbWriterPlayTest, HisTreesPlayAsTheGamesVariablesChoose) {
     const GameVariables variables;
     RegisteredPair pair;
@@ -1048,6 +1051,36 @@ TEST_F(RcbWriterPlayTest, HisTreesPlayAsTheGamesVariablesChoose) {
         EXPECT_GE(frames.Length(), c.lowest);
         EXPECT_LE(frames.Length(), c.highest);
     }
+}
+
+// Traced, each state names each kind of node its tree plays, once: his walk on the game's values.
+TEST_F(RcbWriterPlayTest, TheTraceNamesEachKindAStatePlaysOnce) {
+    const GameVariables variables;
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    PresenterFrames frames(pair);
+    std::string text;
+    {
+        const Host::ReportCapture capture;
+        QV::QRT::AnimTrace_Enable(true);
+        ASSERT_TRUE(frames.At("walk", 0.0f).has_value());
+        ASSERT_TRUE(frames.At("walk", 10.0f).has_value());
+        QV::QRT::AnimTrace_Enable(false);
+        ASSERT_TRUE(frames.At("run", 0.0f).has_value());  // not traced
+        text = capture.Text();
+    }
+    std::set<std::string> kinds;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        char kind[32] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "vantor: animation: state walk plays a %31s node", kind), 1) << line;
+        EXPECT_TRUE(kinds.insert(kind).second) << "twice: " << line;
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"VariableFrameRate", "Add", "VariableSelect", "Primary",
+                                            "VariableBlendPose", "Motion"}));
+    EXPECT_STREQ(QV::QRT::AnimTrace_NodeName(0), "Motion");
+    EXPECT_STREQ(QV::QRT::AnimTrace_NodeName(25), "AdjustPose");
+    EXPECT_EQ(QV::QRT::AnimTrace_NodeName(26), nullptr);
 }
 
 TEST_F(RcbWriterPlayTest, ThePresentersCrownRisesAndSettlesWhileHeRests) {

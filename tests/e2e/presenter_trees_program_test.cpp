@@ -45,8 +45,7 @@ TreeTrace ReadTrace(const std::string& log) {
             trace.all.insert(kind);
         } else if (std::sscanf(line.c_str(), "vantor: animation: locator %d of model %d placed on bone %d", &index,
                                &model, &bone) == 3) {
-            trace.locators.push_back(std::to_string(index) + " " + std::to_string(model) + " " +
-                                     std::to_string(bone));
+            trace.locators.push_back(std::to_string(index) + " " + std::to_string(model) + " " + std::to_string(bone));
         }
     }
     return trace;
@@ -88,10 +87,26 @@ const std::vector<Expected>& Trees() {
 // and the trades, of which the game picks one of eight each time (none again within six), so that a game
 // as long as this one plays them all. A move of two squares (ScaleGMTrans) is left to the dice.
 const Kinds& EveryGame() {
-    static const Kinds kinds = {"RandomSelect", "VariableSelect", "VariableSelectFrame", "VariableBlend",
-                                "VariableBlendPose", "VariableFrameRate", "FrameRate", "FrameRateInt",
-                                "Reverse", "Repeat", "Add", "Overlay", "AdjustPose", "Primary", "Motion",
-                                "Subtract", "Scale", "VariableScale", "Blend", "FrameRange"};
+    static const Kinds kinds = {"RandomSelect",
+                                "VariableSelect",
+                                "VariableSelectFrame",
+                                "VariableBlend",
+                                "VariableBlendPose",
+                                "VariableFrameRate",
+                                "FrameRate",
+                                "FrameRateInt",
+                                "Reverse",
+                                "Repeat",
+                                "Add",
+                                "Overlay",
+                                "AdjustPose",
+                                "Primary",
+                                "Motion",
+                                "Subtract",
+                                "Scale",
+                                "VariableScale",
+                                "Blend",
+                                "FrameRange"};
     return kinds;
 }
 
@@ -112,10 +127,10 @@ TEST(PresenterTreesProgramTest, TheGamesCallsAndValuesPlayEveryKindOfNodeOfHisTr
     for (int i = 0; i < 90; ++i) {
         script += classic_person_script::AnswerToBankruptcy();
     }
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-edition=tellus",
-         "-RandomNumberSeed=130240", "-MaxFrames=32000", "-animtrace"},
-        script, 1700);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-edition=tellus", "-RandomNumberSeed=130240", "-MaxFrames=32000", "-animtrace"},
+                                    script, 1700);
     std::filesystem::remove_all(root);
     EXPECT_EQ(run.status, 1) << run.err;  // the script ends, and the run at its limit
     const std::string& log = run.err;

@@ -528,7 +528,7 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             const std::string_view characterSource(reinterpret_cast<const char*>(characterText.data()),
                                                    characterText.size());
-            const bool written = isCharacter                  ? WriteCharacterAsset(source, output, error)
+            const bool written = isCharacter                 ? WriteCharacterAsset(source, output, error)
                                  : command.inputs.size() > 1 ? WriteBankAssetFor(source, characterSource, output, error)
                                                              : WriteBankAsset(source, output, error);
             if (!written) {

@@ -66,8 +66,8 @@ namespace Tools {
 // the encodings on one bank: a motion that keys blend shapes keeps its own unless ska or diraze is named.
 [[nodiscard]] std::string BankSourceInEncoding(std::string_view source, std::string_view encoding);
 // The character's name and its blend shapes in the order of its image's table (by name hash).
-[[nodiscard]] bool CharacterOfSource(std::string_view source, std::string& name,
-                                     std::vector<std::string>& blendShapes, std::string& error);
+[[nodiscard]] bool CharacterOfSource(std::string_view source, std::string& name, std::vector<std::string>& blendShapes,
+                                     std::string& error);
 
 // A relocatable big-endian image written word by word; pointer fields are listed for the relocation table.
 class RelocatedImage {

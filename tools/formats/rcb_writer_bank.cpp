@@ -160,9 +160,9 @@ struct BankSource {
     std::vector<MotionSource> motions;
     std::vector<StateSource> states;
     std::vector<RuleSource> rules;
-    bool eventsOnRule = false;  // event lines go to the last rule rather than the last motion
+    bool eventsOnRule = false;                 // event lines go to the last rule rather than the last motion
     std::vector<std::string> characterShapes;  // the character's blend shapes in its table's order
-    bool forCharacter = false;                  // characterShapes are known
+    bool forCharacter = false;                 // characterShapes are known
 
     std::vector<EventSource>* LastEvents() {
         if (eventsOnRule) {
@@ -349,8 +349,8 @@ bool ReadShapeKey(const std::vector<std::string>& w, BankSource& bank, std::stri
         error = "motion '" + motion.name + "' keys blend shapes in Diraze: the bank must be written for its character";
         return false;
     }
-    if (bank.forCharacter && std::find(bank.characterShapes.begin(), bank.characterShapes.end(), w[2]) ==
-                                 bank.characterShapes.end()) {
+    if (bank.forCharacter &&
+        std::find(bank.characterShapes.begin(), bank.characterShapes.end(), w[2]) == bank.characterShapes.end()) {
         error = "blend shape " + w[2] + " is not the character's";
         return false;
     }
@@ -853,10 +853,10 @@ bool WriteClip(RelocatedImage& image, const MotionSource& motion, const BankSour
         // The decoder reads a channel for every blend shape of the character, keyed or not.
         for (const std::string& name : bank.characterShapes) {
             const auto keys = motion.shapeKeys.find(name);
-            shapes.push_back(ClipShape{RcbNameHash(name),
-                                       keys != motion.shapeKeys.end()
-                                           ? WeightsOf(keys->second, motion.frames)
-                                           : std::vector<float>(static_cast<std::size_t>(motion.frames), 0.0f)});
+            shapes.push_back(
+                ClipShape{RcbNameHash(name), keys != motion.shapeKeys.end()
+                                                 ? WeightsOf(keys->second, motion.frames)
+                                                 : std::vector<float>(static_cast<std::size_t>(motion.frames), 0.0f)});
         }
     } else {
         for (const auto& [name, keys] : motion.shapeKeys) {
