@@ -21,6 +21,8 @@
 #   scripts/damaged-disc.sh [--short] [--jobs N] [--files "path ..."] [--damages "cut flip zero delete"]
 #                           <vantor> <disc>
 #
+# A damage of "random" also replaces the file with as many random bytes.
+#
 # --short damages a few chosen files only (the CTest entry); without it every file read is tried in every
 # way (the developers' run: build/ci/vantor and build/ci/disc take some minutes on four jobs).
 set -o pipefail
@@ -52,6 +54,9 @@ trap 'rm -rf "$work"' EXIT
 # 3500 frames.
 seconds=${DAMAGED_DISC_SECONDS:-600}
 frames=4500
+# Every run plays from one seed, so that each reads the files the healthy run read (the game picks one of
+# a board's property streams at random).
+seed=1
 # The computer seat's first go: the person's first go is over and the game plays on.
 played_on="Player 2 starts a go"
 
@@ -77,7 +82,7 @@ step() { printf '0 %d -\n0 2 %s\n' "$1" "$2"; }
 run() {
     local disc="$1" out="$2" trace="${3:-}"
     local command=("$vantor" "-disc=$disc" "-saveroot=$out.save" -edition=tellus "-MaxFrames=$frames"
-                   "-remotes=$work/remotes.txt")
+                   "-RandomNumberSeed=$seed" "-remotes=$work/remotes.txt")
     if [ -n "$trace" ]; then
         command=(strace -f -qq -e trace=openat,open -o "$trace" "${command[@]}")
     fi
@@ -166,6 +171,11 @@ damage() {
     case "$kind" in
         cut) truncate -s $((size / 2)) "$path" ;;
         zero) truncate -s $((size / 2)) "$path"; truncate -s "$size" "$path" ;;
+        random)
+            # As many bytes as it held, drawn from a generator seeded with its name.
+            python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(sys.argv[2]).randbytes(int(sys.argv[1])))' \
+                "$size" "$file" >"$path"
+            ;;
         flip)
             # Sixteen bytes spread through the file, each inverted.
             local k at byte
@@ -194,7 +204,7 @@ classify() {
     elif [ "$end" = marker ]; then
         if grep -q -i -F "$file" "$err"; then
             echo "played-on"
-        elif [ "$kind" = flip ] || [ "$kind" = zero ]; then
+        elif [ "$kind" = flip ] || [ "$kind" = zero ] || [ "$kind" = random ]; then
             echo unseen
         else
             echo silent
