@@ -17,6 +17,7 @@
 #include "framework/movie/vantor_movie_player.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_report.h"
+#include "tests/support/wait_until.h"
 #include "tools/formats/movie_writer.h"
 
 namespace movie_controller_test {
@@ -184,12 +185,13 @@ TEST_F(MovieController, APreloadIsRegisteredWhenItsReadCompletes) {
     controller.requestAsyncLoad("BG_loop");
     EXPECT_EQ(movies.FindByPrefix("BG_loop.mem"), nullptr);
     int result = KRELL::FMV::kPreloadLoading;
-    for (int wait = 0; wait < 100000 && result == KRELL::FMV::kPreloadLoading; ++wait) {
+    EXPECT_TRUE(test_wait::Until([&] {
         result = controller.waitAsyncLoad();
         if (result == KRELL::FMV::kPreloadLoading) {
             EXPECT_EQ(movies.FindByPrefix("BG_loop.mem"), nullptr);
         }
-    }
+        return result != KRELL::FMV::kPreloadLoading;
+    }));
     ASSERT_EQ(result, KRELL::FMV::kPreloadDone);
     const KRELL::FMVAsset* asset = movies.FindByPrefix("BG_loop.mem");
     ASSERT_NE(asset, nullptr);
@@ -204,9 +206,10 @@ TEST_F(MovieController, AFailedPreloadIsNeverRegisteredAndKeepsItsSlot) {
     Host::Disc::FailNextReads(1000);
     controller.requestAsyncLoad("BG_loop");
     int result = KRELL::FMV::kPreloadLoading;
-    for (int wait = 0; wait < 100000 && result == KRELL::FMV::kPreloadLoading; ++wait) {
+    EXPECT_TRUE(test_wait::Until([&] {
         result = controller.waitAsyncLoad();
-    }
+        return result != KRELL::FMV::kPreloadLoading;
+    }));
     Host::Disc::FailNextReads(0);
     EXPECT_EQ(result, KRELL::FMV::kPreloadFailed);
     EXPECT_EQ(controller.waitAsyncLoad(), KRELL::FMV::kPreloadFailed);
@@ -278,9 +281,10 @@ TEST_F(MovieController, ABackgroundMovieCutShortOrMissingIsRefusedAndNamed) {
         CMoviePlayerController preloader;
         preloader.requestAsyncLoad(name.c_str());
         int result = KRELL::FMV::kPreloadLoading;
-        for (int wait = 0; wait < 100000 && result == KRELL::FMV::kPreloadLoading; ++wait) {
+        EXPECT_TRUE(test_wait::Until([&] {
             result = preloader.waitAsyncLoad();
-        }
+            return result != KRELL::FMV::kPreloadLoading;
+        }));
         const std::string file = "movie: Movies/EN-GB/" + name + ".vp6 ";
         if (c.named == nullptr) {
             EXPECT_EQ(result, KRELL::FMV::kPreloadDone);
