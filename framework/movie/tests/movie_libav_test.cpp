@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,8 +123,10 @@ TEST(DiscMovies, EveryFrameOfEveryMovieDecodesIntoAPicture) {
             }
             SCOPED_TRACE(file.path().string());
             names.insert(file.path().stem().string());
-            std::ifstream in(file.path(), std::ios::binary);
-            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+            // Read in one go: a byte at a time, the test's unoptimised code spent most of its time reading.
+            std::vector<std::uint8_t> bytes(std::filesystem::file_size(file.path()));
+            std::ifstream(file.path(), std::ios::binary)
+                .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             if (!decoded.insert(std::string(bytes.begin(), bytes.end())).second) {
                 continue;  // the same movie as another folder's
             }
