@@ -44,6 +44,9 @@ VP6_CODEC_INTERNAL::~VP6_CODEC_INTERNAL() {
     }
     VP6_StopDecoder(&m_pPB_INST);
     VP6_VPDeInitLibrary();
+    // The decoder's memory is the movie library's only while a codec lives: once the movie is over that
+    // memory is not lent any more, and a later decoder without a codec would be refused its buffers.
+    Vp6::SetAllocator(nullptr);
 }
 
 int VP6_CODEC_INTERNAL::Init(DECODER* decoder, CHUNK*) {
