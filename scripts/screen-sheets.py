@@ -20,12 +20,12 @@ usage:
 Games: classic, quick, minis (all twelve) or mini-<Name>; each run's sheets are <out>/<game>/sheet_NN.png.
 """
 import argparse
+import concurrent.futures
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -88,18 +88,18 @@ def shown_order(folder):
     return sorted(files, key=lambda f: (os.stat(f).st_mtime_ns, f))
 
 
-def write_sheets(art, files, into):
+def write_sheets(sheet_tool, files, into):
     sheets = []
     for page, first in enumerate(range(0, len(files), PER_SHEET)):
         out = os.path.join(into, f"sheet_{page + 1:02d}.png")
-        subprocess.run([art, "sheet", "--columns", str(COLUMNS), "--width", str(THUMB_WIDTH), "--repeats",
+        subprocess.run([sheet_tool, "--columns", str(COLUMNS), "--width", str(THUMB_WIDTH), "--repeats",
                         str(REPEAT_LEVELS), out] + files[first:first + PER_SHEET], check=True,
                        stdout=subprocess.DEVNULL)
         sheets.append(out)
     return sheets
 
 
-def run(game, args, art, cache):
+def run(game, args, sheet_tool, cache):
     what, script, max_frames = GAMES[game]
     into = os.path.join(args.out, game)
     shutil.rmtree(into, ignore_errors=True)
@@ -129,7 +129,7 @@ def run(game, args, art, cache):
     with open(os.path.join(into, "texts.txt"), "w") as f:
         f.writelines(line if line.endswith("\n") else line + "\n" for line in faults)
     files = shown_order(frames)
-    sheets = write_sheets(art, files, into) if files else []
+    sheets = write_sheets(sheet_tool, files, into) if files else []
     print(f"{game}: {what}: status {status}, {len(files)} pictures on {len(sheets)} sheets, "
           f"{len(faults)} texts that do not fit (texts.txt)", flush=True)
 
@@ -151,29 +151,16 @@ def main():
             games.append(name)
         else:
             parser.error(f"no game {name}: {', '.join(['minis'] + list(GAMES))}")
-    art = os.path.join(os.path.dirname(args.program), "tools", "art", "vantor-art")
-    for program in (args.program, art):
+    sheet_tool = os.path.join(os.path.dirname(args.program), "tools", "art", "vantor-sheet")
+    for program in (args.program, sheet_tool):
         if not os.access(program, os.X_OK):
-            parser.error(f"{program} is not built (cmake --build --preset release --target vantor vantor-art)")
+            parser.error(f"{program} is not built (cmake --build --preset release --target vantor vantor-sheet)")
     args.program = os.path.abspath(args.program)
     os.makedirs(args.out, exist_ok=True)
     cache = tempfile.mkdtemp(prefix="sheets-save-", dir=os.environ.get("TMPDIR"))
-    pending = list(games)
-    lock = threading.Lock()
-
-    def worker():
-        while True:
-            with lock:
-                if not pending:
-                    return
-                game = pending.pop(0)
-            run(game, args, art, cache)
-
-    threads = [threading.Thread(target=worker) for _ in range(max(1, args.jobs))]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for done in [pool.submit(run, game, args, sheet_tool, cache) for game in games]:
+            done.result()
     shutil.rmtree(cache, ignore_errors=True)
 
 
