@@ -264,13 +264,14 @@ TEST_F(FEPlatformDrawTest, ThePassDrawsEachPlayersPointer) {
 
 // The front end's record of a pass's texts finds the layouts that do not fit: a word wider than its box,
 // and texts of one package over each other (a label wrapped onto the next row); texts side by side, or in
-// rows, fit, and texts nobody sees (hidden, or off the screen) are not held against the others. Glyphs are
-// 6 wide with line height 10.
+// rows, fit, and texts nobody sees (hidden, faded out whole, or off the screen) are not held against the others.
+// Glyphs are 6 wide with line height 10.
 TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
     AddFont("Title.ttf", PlainGlyphs());
     const auto text = [](std::uint32_t guid, float x, float y, const char* words, std::uint32_t maxWidth,
-                         std::uint32_t format, std::uint32_t flags = 0) {
+                         std::uint32_t format, std::uint32_t flags = 0, std::uint32_t alpha = 255) {
         ObjData d;
+        d.a = alpha;
         d.pos[0] = x;
         d.pos[1] = y;
         d.extraIsColour = true;
@@ -292,6 +293,8 @@ TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
         {"a hidden text where another shows",
          text(1, 0, 0, "ABAB", 40, 0) + text(2, 0, 0, "AB", 40, 0, FEObjFlags::kHidden), 0, ""},
         {"a layout parked off the screen", text(1, 3000, 0, "AB AB", 20, 0) + text(2, 3000, 12, "BA", 40, 0), 0, ""},
+        {"a text faded out whole over another",
+         text(1, 0, 0, "ABAB", 40, 0) + text(2, 0, 0, "AB", 40, 0, 0, 0), 0, ""},
         {"a right-justified amount over its label", text(1, 0, 0, "ABAB", 40, 0) + text(2, 32, 0, "00", 20, 2), 1,
          "lies over"},
     };
