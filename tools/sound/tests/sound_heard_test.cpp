@@ -1,10 +1,12 @@
 // What the engine plays of our recipes, as it comes out of the audio library: pitch by key and detune,
-// envelope levels, and the title's tune through a stream on the software mixer.
+// envelope levels, the title's tune through a stream on the software mixer, and speech coded in MT blocks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 #include "tools/sound/sound_music_tunes.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
+#include "tools/sound/speech_synth.h"
 
 namespace {
 
@@ -184,6 +187,57 @@ TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
     }
     EXPECT_GT(wav::Rms(Stretch(0.1, 0.4)), 1000.0);
     SNDSTRM_destroy(s);
+}
+
+// A spoken line as a stream on the mixer, in MT blocks and in 16-bit samples: the two are heard alike, their
+// levels 20 ms by 20 ms following each other, the MT stream no louder nor quieter than the plain one.
+TEST_F(SoundHeardTest, AnMtStreamOfSpeechSoundsAsItsSixteenBitSamplesDo) {
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("vantor-heard-mt-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(cache);
+    std::vector<Tools::SpokenSound> sounds;
+    std::string error;
+    ASSERT_TRUE(Tools::SpeakLines({{"A", "Three! Two! One! Go!", ""}}, "en-gb", cache.string(), sounds, error))
+        << error;
+    std::filesystem::remove_all(cache);
+    const Tools::SpokenSound& line = sounds[0];
+    const double seconds = static_cast<double>(line.samples.size()) / line.sampleRate;
+    std::vector<std::vector<std::int16_t>> heardAs;
+    for (const bool mt : {false, true}) {
+        const auto stream = mt ? Tools::WriteMtSoundStream(line.samples, line.sampleRate, 1280, error)
+                               : Tools::WriteSoundStream({line.samples}, line.sampleRate, 1280, error);
+        ASSERT_EQ(error, "");
+        alignas(16) static std::array<std::uint8_t, 128 * 1024> memory;
+        SNDPLAYOPTS opts;
+        SNDplaysetdef(&opts);
+        const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
+        ASSERT_GE(s, 0);
+        ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data(), static_cast<int>(stream.size())), 0);
+        heard.clear();
+        Play(static_cast<int>(seconds * 1000.0) + 300);
+        SNDSTRM_destroy(s);
+        heardAs.push_back(heard);
+    }
+    const std::size_t window = kRate / 50;
+    const std::size_t windows = std::min(heardAs[0].size(), heardAs[1].size()) / window;
+    ASSERT_GT(windows, 40u);
+    double plain = 0.0;
+    double coded = 0.0;
+    double cross = 0.0;
+    for (std::size_t w = 0; w < windows; ++w) {
+        const auto part = [&](const std::vector<std::int16_t>& h) {
+            return wav::Rms(std::vector<std::int16_t>(h.begin() + static_cast<std::ptrdiff_t>(w * window),
+                                                      h.begin() + static_cast<std::ptrdiff_t>((w + 1) * window)));
+        };
+        const double a = part(heardAs[0]);
+        const double b = part(heardAs[1]);
+        plain += a * a;
+        coded += b * b;
+        cross += a * b;
+    }
+    EXPECT_GT(plain, 0.0);
+    EXPECT_NEAR(std::sqrt(coded / plain), 1.0, 0.1) << "as loud";
+    EXPECT_GT(cross / std::sqrt(plain * coded), 0.98) << "the same words";
 }
 
 // The title's opening and loop packed into one music file as Layer III streams: the loop, queued from the
