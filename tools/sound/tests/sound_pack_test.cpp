@@ -388,10 +388,10 @@ TEST(SoundPackMakeTest, HandMadeCategoriesKeepTheirSoundsAndTheRestShareBanks) {
     ASSERT_EQ(pack.size(), 4u);
     EXPECT_EQ(pack[0].name, "mine");
     EXPECT_EQ(pack[0].category, "bank Chapters/Standard/mine\nevent Horn\n  sound\n    sample horn\n"
-                                "event bell flags=0x200\n  sound volume=127-127\n    sample pack_2\n");
-    EXPECT_EQ(pack[1].category, "bank Chapters/Standard/shared\nevent Select flags=0x200\n  sound volume=127-127\n"
+                                "event bell flags=0x200\n  sound volume=100-100\n    sample pack_2\n");
+    EXPECT_EQ(pack[1].category, "bank Chapters/Standard/shared\nevent Select flags=0x200\n  sound volume=100-100\n"
                                 "    sample pack_3\n");
-    EXPECT_EQ(pack[2].category, "bank Chapters/Standard/own\nevent a flags=0x200\n  sound volume=127-127\n"
+    EXPECT_EQ(pack[2].category, "bank Chapters/Standard/own\nevent a flags=0x200\n  sound volume=100-100\n"
                                 "    sample pack_4\n");
     ASSERT_EQ(banks.size(), 3u);
     EXPECT_EQ(banks[0].name, "mine");
