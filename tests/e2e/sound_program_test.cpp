@@ -170,7 +170,9 @@ double Hiss(const wav::Sound& mix, const std::int64_t from, const std::int64_t t
 // GoToJail's music as a user hears it: after the instructions' tune, the project's one-bar tune at 120
 // beats a minute, each of its four notes on a beat of the bar the first G places, bar after bar without
 // drifting, and a percussion hit from the bank track on each of those beats, none between them; when the
-// game ends, its end music comes in on a bar line (its first note, the G below, opens a bar).
+// game ends, its end music comes in on a bar line (its first note, the G below, opens a bar), broadened: its
+// quick notes, 250 ms each in its tune, last 375 ms (the end sets the time stretch to 1.5, and the tune's
+// stream carries the analysis), each at its own pitch.
 TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLine) {
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=1400", "-sound=" + (mRoot / "sound").string()}, {},
@@ -246,6 +248,29 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     EXPECT_GE(bars, 4) << "the bar loops";
     ASSERT_GE(endBeat, 0) << "the end music never came";
     EXPECT_EQ(endBeat % 4, 0) << "the end enters on beat " << endBeat % 4 + 1 << " of a bar";
+    // The end's first quick notes, G and C, each held 375 ms: at 300 ms the G still sounds, where at its tune's
+    // own speed the C would have come in, and at 625 ms the C, where the E would have. (The program ends
+    // before the rest of the end is heard.)
+    {
+        const double ends[] = {kEndsFirst, 523.25, 659.25};  // the E too, which a C held too short would be
+        const std::int64_t e = start + endBeat * kBeat;
+        constexpr std::int64_t kNote = 375 * kMs;
+        ASSERT_LT(e + 2 * kNote + 100 * kMs, mix.Frames()) << "the end came too late to be heard out";
+        auto endNote = [&](std::int64_t from) {
+            const std::vector<std::int16_t> part = mix.Channel(0, from, from + 100 * kMs);
+            double loudest = ends[0];
+            for (const double hz : ends) {
+                loudest = wav::ToneLevel(part, mix.rate, hz) > wav::ToneLevel(part, mix.rate, loudest) ? hz : loudest;
+            }
+            return loudest;
+        };
+        for (int n = 0; n < 2; ++n) {
+            const std::int64_t from = e + n * kNote;
+            EXPECT_EQ(endNote(from + 50 * kMs), ends[n]) << "the end's note " << n;
+            EXPECT_EQ(endNote(from + 250 * kMs), ends[n]) << "the end's note " << n << " held on";
+            EXPECT_NEAR(pitch(from + 50 * kMs, 250 * kMs), ends[n], ends[n] * 0.02) << "the end's note " << n;
+        }
+    }
 
     // The percussion enters on the tune's next beat and hits every beat of every bar, the bar line the
     // loudest, until the end is asked for in the last bar; there it stops after the beat it plays.

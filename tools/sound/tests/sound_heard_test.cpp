@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "audio/engine/banks/snd_bank.h"
+#include "audio/engine/core/snd_heap.h"
 #include "audio/engine/mixer/snd_unpackl3.h"
 #include "audio/engine/streams/snd_stream.h"
 #include "audio/engine/tests/engine_start.h"
@@ -238,6 +240,53 @@ TEST_F(SoundHeardTest, AnMtStreamOfSpeechSoundsAsItsSixteenBitSamplesDo) {
     EXPECT_GT(plain, 0.0);
     EXPECT_NEAR(std::sqrt(coded / plain), 1.0, 0.1) << "as loud";
     EXPECT_GT(cross / std::sqrt(plain * coded), 0.98) << "the same words";
+}
+
+// A tune streamed in Layer III with its time-stretch analysis in its header: at a time multiplier of 1.5 it
+// lasts half as long again, at its own pitch; at 1.0 it lasts its own second. The analysis copies the
+// stream makes go back to the sound heap with the stream.
+TEST_F(SoundHeardTest, AStreamWithTimeStretchAnalysisPlaysLongerAtItsOwnPitch) {
+    SNDSYS_linkqvlayer3();
+    int rate = 0;
+    std::string error;
+    const auto tune = Tools::SoundRecipeSequence(Recipe("patch\ntimbre tone hz=440 ms=1000 level=0.5\n"), rate, error);
+    ASSERT_EQ(error, "");
+    const auto stream = Tools::WriteLayer3TuneStream(tune, rate, 96, 8, error, true);
+    ASSERT_EQ(error, "");
+    const double seconds[] = {1.0, 1.5};
+    for (const int mult : {4096, 6144}) {
+        std::array<char, 4096> before{};
+        std::array<char, 4096> after{};
+        static_cast<void>(SNDMEM_report(before.data(), static_cast<int>(before.size())));
+        alignas(16) static std::array<std::uint8_t, 96 * 1024> memory;
+        SNDPLAYOPTS opts;
+        SNDplaysetdef(&opts);
+        const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
+        ASSERT_GE(s, 0);
+        ASSERT_GE(SNDSTRM_timemult(s, mult), 0);
+        ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data(), static_cast<int>(stream.size())), 0);
+        heard.clear();
+        Play(2200);
+        SNDSTRM_destroy(s);
+        static_cast<void>(SNDMEM_report(after.data(), static_cast<int>(after.size())));
+        EXPECT_STREQ(after.data(), before.data()) << "the sound heap after the stream at " << mult;
+        const std::size_t window = kRate / 100;
+        std::size_t begin = heard.size();
+        std::size_t end = 0;
+        for (std::size_t at = 0; at + window <= heard.size(); at += window) {
+            const double level = wav::Rms(Stretch(static_cast<double>(at) / kRate,
+                                                  static_cast<double>(at + window) / kRate));
+            if (level > 1000.0) {
+                begin = std::min(begin, at);
+                end = at + window;
+            }
+        }
+        ASSERT_LT(begin, end) << mult;
+        const double lasts = static_cast<double>(end - begin) / kRate;
+        EXPECT_NEAR(lasts, seconds[mult == 4096 ? 0 : 1], 0.05) << mult;
+        const double middle = (static_cast<double>(begin + end) / 2.0) / kRate;
+        EXPECT_NEAR(wav::PitchHz(Stretch(middle - 0.05, middle + 0.05), kRate), 440.0, 440.0 * 0.02) << mult;
+    }
 }
 
 // The title's opening and loop packed into one music file as Layer III streams: the loop, queued from the

@@ -443,6 +443,7 @@ TEST(SoundPackMakeTest, MusicTheProjectLacksLoopsItsOwnBar) {
     EXPECT_EQ(project.substr(0, ours.size()), ours);
     EXPECT_NE(project.find("sample tune=pack_2.recipe\nnode audio sample=1 section=0 beats=4 bars=1 note=4\n"
                            "branch 0-127 2\nevent Theme id=5\naction 3 0x000A0000 0x7F020000\n"
+                           "action 1 0x00240000 0x40000000\n"
                            "action 1 0x00080000 0x0002FF80\naction 2 0x00080000 0xFFFFFF80\n"
                            "sample tune=pack_3.recipe\nnode audio sample=2 section=0 beats=4 bars=1 note=4\n"
                            "branch 0-127 3\nevent win id=6\n"),
