@@ -71,6 +71,20 @@ protected:
             Host::SettleThreads();
         }
     }
+    // A stream of the bytes played from its start on the mixer for the milliseconds (`timemult` its time
+    // multiplier), heard from the start of `heard`.
+    void PlayStream(const std::uint8_t* bytes, std::size_t size, int milliseconds, int timemult = 4096) {
+        alignas(16) static std::array<std::uint8_t, 128 * 1024> memory;
+        SNDPLAYOPTS opts;
+        SNDplaysetdef(&opts);
+        const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
+        ASSERT_GE(s, 0);
+        ASSERT_GE(SNDSTRM_timemult(s, timemult), 0);
+        ASSERT_GE(SNDSTRM_queuemem(s, 0, bytes, static_cast<int>(size)), 0);
+        heard.clear();
+        Play(milliseconds);
+        SNDSTRM_destroy(s);
+    }
     std::vector<std::int16_t> Stretch(double fromSeconds, double toSeconds) const {
         const auto from = static_cast<std::size_t>(fromSeconds * kRate);
         const auto to = std::min(heard.size(), static_cast<std::size_t>(toSeconds * kRate));
@@ -174,13 +188,7 @@ TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
     const auto tune = Tools::SoundRecipeSequence(Recipe(text.str()), rate, error);
     ASSERT_EQ(error, "");
     const auto stream = Tools::WriteSoundStream({tune}, rate, 1280, error);
-    alignas(16) static std::array<std::uint8_t, 96 * 1024> memory;
-    SNDPLAYOPTS opts;
-    SNDplaysetdef(&opts);
-    const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
-    ASSERT_GE(s, 0);
-    ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data(), static_cast<int>(stream.size())), 0);
-    Play(2100);
+    PlayStream(stream.data(), stream.size(), 2100);
     const double notes[] = {440.0, 659.25, 554.37, 440.0};
     // The stream starts a few frames in: each note is measured in the middle of its half second.
     for (int n = 0; n < 4; ++n) {
@@ -188,7 +196,6 @@ TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
         EXPECT_NEAR(wav::PitchHz(Stretch(at, at + 0.2), kRate), notes[n], notes[n] * 0.02) << n;
     }
     EXPECT_GT(wav::Rms(Stretch(0.1, 0.4)), 1000.0);
-    SNDSTRM_destroy(s);
 }
 
 // A spoken line as a stream on the mixer, in MT blocks and in 16-bit samples: the two are heard alike, their
@@ -209,15 +216,7 @@ TEST_F(SoundHeardTest, AnMtStreamOfSpeechSoundsAsItsSixteenBitSamplesDo) {
         const auto stream = mt ? Tools::WriteMtSoundStream(line.samples, line.sampleRate, 1280, error)
                                : Tools::WriteSoundStream({line.samples}, line.sampleRate, 1280, error);
         ASSERT_EQ(error, "");
-        alignas(16) static std::array<std::uint8_t, 128 * 1024> memory;
-        SNDPLAYOPTS opts;
-        SNDplaysetdef(&opts);
-        const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
-        ASSERT_GE(s, 0);
-        ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data(), static_cast<int>(stream.size())), 0);
-        heard.clear();
-        Play(static_cast<int>(seconds * 1000.0) + 300);
-        SNDSTRM_destroy(s);
+        PlayStream(stream.data(), stream.size(), static_cast<int>(seconds * 1000.0) + 300);
         heardAs.push_back(heard);
     }
     const std::size_t window = kRate / 50;
@@ -258,16 +257,7 @@ TEST_F(SoundHeardTest, AStreamWithTimeStretchAnalysisPlaysLongerAtItsOwnPitch) {
         std::array<char, 4096> before{};
         std::array<char, 4096> after{};
         static_cast<void>(SNDMEM_report(before.data(), static_cast<int>(before.size())));
-        alignas(16) static std::array<std::uint8_t, 96 * 1024> memory;
-        SNDPLAYOPTS opts;
-        SNDplaysetdef(&opts);
-        const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
-        ASSERT_GE(s, 0);
-        ASSERT_GE(SNDSTRM_timemult(s, mult), 0);
-        ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data(), static_cast<int>(stream.size())), 0);
-        heard.clear();
-        Play(2200);
-        SNDSTRM_destroy(s);
+        PlayStream(stream.data(), stream.size(), 2200, mult);
         static_cast<void>(SNDMEM_report(after.data(), static_cast<int>(after.size())));
         EXPECT_STREQ(after.data(), before.data()) << "the sound heap after the stream at " << mult;
         const std::size_t window = kRate / 100;
@@ -313,14 +303,7 @@ TEST_F(SoundHeardTest, ATunePackedInLayerIIISoundsFromItsPosition) {
     ASSERT_GT(loopAt, 0u);
     ASSERT_LT(loopAt, bytes.size());
 
-    alignas(16) static std::array<std::uint8_t, 96 * 1024> memory;
-    SNDPLAYOPTS opts;
-    SNDplaysetdef(&opts);
-    const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
-    ASSERT_GE(s, 0);
-    ASSERT_GE(SNDSTRM_queuemem(s, 0, packed.data() + loopAt, static_cast<int>(packed.size() - loopAt)), 0);
-    Play(2400);
-    SNDSTRM_destroy(s);
+    PlayStream(packed.data() + loopAt, packed.size() - loopAt, 2400);
     // Where the stream's sound begins: the first sample of the first note.
     std::size_t start = 0;
     while (start < heard.size() && std::abs(heard[start]) < 500) {
