@@ -11,7 +11,9 @@
 
 namespace pack_tones {
 
-inline constexpr double kPackLevel = 300.0;  // each of a pack sound's tones, heard alone in the mix, reaches about 600
+// Each of a pack sound's tones, heard alone ahead in the mix, reaches about 1900 in the four speakers together:
+// half that is heard.
+inline constexpr double kPackLevel = 950.0;
 inline constexpr int kStepMs = 25;
 
 // The two tones of the sound with these names (a test failure, and tones of nothing, for one not in the tables).
