@@ -472,10 +472,10 @@ int PhaseFrame(const std::string& err, const std::string& phase) {
 // as the clang ends (a stitched event of 16-bit sounds, timed by their lengths). The percussion's hits, a
 // hiss on every beat, reach all of these tones for a moment: only tenths clear of a hit are measured.
 TEST_F(SoundProgramTest, GoToJailsEngineRunsTillTheLastRunnerIsDoneAndTheRunnersAreHeard) {
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-Humans=0", "-MaxFrames=1400",
-         "-sound=" + (mRoot / "sound").string()},
-        "0 10 -\n0 1 A\n0 10 -\n0 1 A\n0 82 -\n0 400 - shake 3\n", 300);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-Humans=0", "-MaxFrames=1400",
+                                     "-sound=" + (mRoot / "sound").string()},
+                                    "0 10 -\n0 1 A\n0 10 -\n0 1 A\n0 82 -\n0 400 - shake 3\n", 300);
     ASSERT_EQ(run.status, 0) << run.err;
     const int play = PhaseFrame(run.err, "play");
     const int results = PhaseFrame(run.err, "results");
@@ -491,7 +491,9 @@ TEST_F(SoundProgramTest, GoToJailsEngineRunsTillTheLastRunnerIsDoneAndTheRunners
     constexpr double kPutters[3] = {195.0, 225.0, 255.0};
     // Each is heard at twice its level or more; where it is not, under a fifth of it.
     constexpr double kPutterLevel = 40.0, kEngineLevel = 100.0, kRunnerLevel = 150.0, kKnockLevel = 300.0;
-    auto clear = [&](std::int64_t at) { return at >= 0 && at + tenth <= mix.Frames() && Hiss(mix, at, at + tenth) < 2000.0; };
+    auto clear = [&](std::int64_t at) {
+        return at >= 0 && at + tenth <= mix.Frames() && Hiss(mix, at, at + tenth) < 2000.0;
+    };
     auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
     // The first clear tenth after `from` at which the tone reaches `want` when the last clear tenth at least 50 ms
     // before it was under half of that (it set in there); -1 when none does.

@@ -204,7 +204,7 @@ std::vector<std::uint8_t> WriteSoundBank(const std::vector<SoundPatch>& patches,
 }
 
 std::vector<std::uint8_t> WriteGenericSoundHeader(int channels, int sampleRate, int frames, int codec,
-                                                const std::vector<std::uint8_t>& stretch) {
+                                                  const std::vector<std::uint8_t>& stretch) {
     std::vector<std::uint8_t> out = stretch.empty() ? std::vector<std::uint8_t>{'G', 'S', 'T', 'R', 0, 0, 0, 0}
                                                     : std::vector<std::uint8_t>{'P', 'T', 0, 0};
     Item(out, 0xA0, codec);

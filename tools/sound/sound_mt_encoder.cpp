@@ -73,7 +73,8 @@ std::array<double, kOrder> Reflections(const std::vector<double>& signal, int ce
         std::array<double, kOrder + 1> previous = a;
         a[static_cast<std::size_t>(m)] = km;
         for (int j = 1; j < m; ++j) {
-            a[static_cast<std::size_t>(j)] = previous[static_cast<std::size_t>(j)] + km * previous[static_cast<std::size_t>(m - j)];
+            a[static_cast<std::size_t>(j)] =
+                previous[static_cast<std::size_t>(j)] + km * previous[static_cast<std::size_t>(m - j)];
         }
         error *= 1.0 - km * km;
         k[static_cast<std::size_t>(m - 1)] = km;
@@ -118,7 +119,8 @@ int Value(const double wanted, const bool full) {
     if (!full) {
         return wanted >= 1.0 ? 2 : wanted <= -1.0 ? -2 : 0;
     }
-    return static_cast<int>(std::clamp(std::lround(wanted), -static_cast<long>(kMaxValue), static_cast<long>(kMaxValue)));
+    return static_cast<int>(
+        std::clamp(std::lround(wanted), -static_cast<long>(kMaxValue), static_cast<long>(kMaxValue)));
 }
 
 // What the decoder holds between frames, mirrored in its own float arithmetic.

@@ -87,11 +87,10 @@ std::vector<std::uint8_t> WriteMtSoundStream(const std::vector<std::int16_t>& sa
         return {};
     }
     const MtEncoding coded = EncodeMtSpeech(samples);
-    const std::size_t perChunk = static_cast<std::size_t>(
-        std::max(1, (framesPerChunk + Snd::kMtFrameSamples / 2) / Snd::kMtFrameSamples));
+    const std::size_t perChunk =
+        static_cast<std::size_t>(std::max(1, (framesPerChunk + Snd::kMtFrameSamples / 2) / Snd::kMtFrameSamples));
     std::vector<std::uint8_t> out;
-    Chunk(out, "SCHl",
-          WriteGenericSoundHeader(1, sampleRate, static_cast<int>(samples.size()), kStreamCodecMt));
+    Chunk(out, "SCHl", WriteGenericSoundHeader(1, sampleRate, static_cast<int>(samples.size()), kStreamCodecMt));
     std::size_t left = samples.size();
     for (std::size_t first = 0; first < coded.frames.size(); first += perChunk) {
         const std::size_t n = std::min(coded.frames.size() - first, perChunk);

@@ -200,7 +200,8 @@ void FramesPlayed(int, int frames, void* user) {
 }
 
 bool CarriesStretch(const SNDSAMPLEATTR& attr) {
-    return std::any_of(std::begin(attr.ptsdata), std::end(attr.ptsdata), [](const std::uint8_t* d) { return d != nullptr; });
+    return std::any_of(std::begin(attr.ptsdata), std::end(attr.ptsdata),
+                       [](const std::uint8_t* d) { return d != nullptr; });
 }
 
 // A header's time-stretch data lie in its chunk, which goes back to the streamer: the pending attribute holds
@@ -244,9 +245,9 @@ bool SameSound(const Stream& s) {
     const SNDSAMPLEATTR& x = s.attr;
     const SNDSAMPLEATTR& y = s.pendingAttr;
     // A sound with time-stretch data starts its own voices, whose stretch filters read it.
-    return !CarriesStretch(y) && a.samplerate == b.samplerate && a.channels == b.channels && a.samplerep == b.samplerep &&
-           x.detune == y.detune && x.priority == y.priority && x.vol == y.vol && x.pan == y.pan &&
-           x.fxlevel0 == y.fxlevel0 && x.bendrange == y.bendrange && x.platformver == y.platformver &&
+    return !CarriesStretch(y) && a.samplerate == b.samplerate && a.channels == b.channels &&
+           a.samplerep == b.samplerep && x.detune == y.detune && x.priority == y.priority && x.vol == y.vol &&
+           x.pan == y.pan && x.fxlevel0 == y.fxlevel0 && x.bendrange == y.bendrange && x.platformver == y.platformver &&
            x.rendermode == y.rendermode &&
            std::equal(std::begin(x.azimuth), std::end(x.azimuth), std::begin(y.azimuth));
 }

@@ -325,7 +325,8 @@ TEST_F(SndDriverTest, AMainProcessorVoiceIsHeardFromTheSpeakersItsAzimuthPointsT
             auto* h = static_cast<Heard*>(context);
             for (int i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
                 for (int c = 0; c < 4; ++c) {
-                    h->energy[static_cast<std::size_t>(c)] += static_cast<double>(samples[4 * i + c]) * samples[4 * i + c];
+                    h->energy[static_cast<std::size_t>(c)] +=
+                        static_cast<double>(samples[4 * i + c]) * samples[4 * i + c];
                 }
             }
         },

@@ -65,7 +65,7 @@ private:
     Bank::CBank* mpBank = nullptr;
     std::int32_t mPatchNumber = 0;
     static constexpr Bank::CSampleFormat kUndescribed{22050, Bank::eFormatInvalid, Bank::eChannelInvalid,
-                                                     Bank::eDefault};
+                                                      Bank::eDefault};
     Bank::CSampleFormat mFormat = kUndescribed;
     ISndCallback* mpCallback = nullptr;
     void* mpPacket = nullptr;

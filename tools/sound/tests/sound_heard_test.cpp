@@ -264,8 +264,8 @@ TEST_F(SoundHeardTest, AStreamWithTimeStretchAnalysisPlaysLongerAtItsOwnPitch) {
         std::size_t begin = heard.size();
         std::size_t end = 0;
         for (std::size_t at = 0; at + window <= heard.size(); at += window) {
-            const double level = wav::Rms(Stretch(static_cast<double>(at) / kRate,
-                                                  static_cast<double>(at + window) / kRate));
+            const double level =
+                wav::Rms(Stretch(static_cast<double>(at) / kRate, static_cast<double>(at + window) / kRate));
             if (level > 1000.0) {
                 begin = std::min(begin, at);
                 end = at + window;

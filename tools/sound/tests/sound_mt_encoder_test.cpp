@@ -183,7 +183,8 @@ TEST_F(MtEncoderTest, TheStreamsPacketsAreWholeFramesReadOnFromEachOther) {
         joined.insert(joined.end(), part.begin(), part.end());
     }
     const Tools::MtEncoding coded = Tools::EncodeMtSpeech(source);
-    const std::vector<float> whole = Decode(Tools::WriteMtStream(coded.header, coded.frames, 1, error), source.size(), 1);
+    const std::vector<float> whole =
+        Decode(Tools::WriteMtStream(coded.header, coded.frames, 1, error), source.size(), 1);
     EXPECT_EQ(joined, whole);
     EXPECT_GT(Snr(source, joined), 25.0);
 }
