@@ -1,6 +1,7 @@
 // The particles' deterministic generator, x * 69069 + 41: every draw of the effects runtime is one step.
 // Header-only, so that effect instances below the runtime can seed their bindings.
 #pragma once
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -44,3 +45,56 @@ struct cParticleRandomSeed {
 
 // The per-particle seed: the same generator.
 using cParticleRandomSeedHW = cParticleRandomSeed;
+
+// The same draws from one seed, each taken from the first seed by a jump of its own (after k steps the
+// seed is a^k s + c_k, modulo 2^32), so that a particle's draws do not wait on one another.
+class cParticleSeedJumps {
+public:
+    explicit cParticleSeedJumps(std::uint32_t seed) : mStart(seed) {}
+
+    std::uint32_t Step() {
+        ++mTaken;
+        return Current();
+    }
+    // The seed after the draws so far, as the generator's would be.
+    [[nodiscard]] std::uint32_t Current() const {
+        if (mTaken < kJumps) [[likely]] {
+            return mStart * kTable[mTaken].multiplier + kTable[mTaken].addend;
+        }
+        std::uint32_t seed = mStart * kTable[kJumps - 1].multiplier + kTable[kJumps - 1].addend;
+        for (std::uint32_t k = kJumps - 1; k < mTaken; ++k) {
+            seed = seed * 69069u + 41u;
+        }
+        return seed;
+    }
+    float Draw() { return cParticleRandomSeed::Fraction(Step()); }
+    std::uint32_t DrawBit() { return ((Step() & 0xFFFFu) + 0x8000u) >> 16; }
+    std::int32_t DrawScaled(std::int32_t n) {
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(Step() & 0xFFFFu) * n + 0x8000) >> 16);
+    }
+    float Build(float base, float variance) { return base + variance * Draw(); }
+    void Build(cVector& out, const cVector& base, const cVector& variance) {
+        out.z = Build(base.z, variance.z);
+        out.y = Build(base.y, variance.y);
+        out.x = Build(base.x, variance.x);
+        out.w = 0.0f;
+    }
+
+private:
+    static constexpr std::uint32_t kJumps = 64;  // more than a particle's most draws
+    struct Jump {
+        std::uint32_t multiplier;
+        std::uint32_t addend;
+    };
+    static constexpr std::array<Jump, kJumps> kTable = [] {
+        std::array<Jump, kJumps> table{};
+        table[0] = {1u, 0u};
+        for (std::uint32_t k = 1; k < kJumps; ++k) {
+            table[k] = {table[k - 1].multiplier * 69069u, table[k - 1].addend * 69069u + 41u};
+        }
+        return table;
+    }();
+
+    std::uint32_t mStart;
+    std::uint32_t mTaken = 0;
+};
