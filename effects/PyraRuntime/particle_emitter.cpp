@@ -478,7 +478,7 @@ void cParticleEmitter::ParentMatrixCurrentBuild(cMatrix& out, const cTime& time)
 std::uint32_t cParticleEmitter::ParticleBuild(sParticle& out, const cMatrix& m, cParticleRandomSeedHW particleSeed,
                                               const sParticleNucleus& birth, const cParticleDescriptor& d,
                                               bool released) const {
-    cParticleSeedJumps seed(particleSeed.mSeed);
+    cParticleSeedJumps seed{particleSeed.mSeed};
     const auto* bp = Follow<const cParticleBehaviour>(d.mpBehaviour);
     if (bp == nullptr) {
         return 0;
