@@ -1,7 +1,13 @@
 #include "render/framework/memory/slot_allocator.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
+
+namespace {
+// The heap's plain form aligns to 8 only; our slot types (model instances, skins) hold 16-byte vectors.
+constexpr unsigned int kSlotAlignment = alignof(std::max_align_t);
+}  // namespace
 
 cSlotAllocator::~cSlotAllocator() {
     DeInit();
@@ -23,8 +29,10 @@ bool cSlotAllocator::Init(unsigned long slotSize, unsigned long slotCount, void*
     mpSlotBits = static_cast<std::uint32_t*>(parent->Alloc(mSlotChunks * 4u, "cSlotAllocator::Init", 0));
     mpSlotMultiCount = static_cast<std::uint16_t*>(parent->Alloc(mSlotCount * 2u, "cSlotAllocator::Init", 0));
     mOwnsSlots = memory == nullptr;
-    mpSlotBase = static_cast<std::uint8_t*>(
-        memory != nullptr ? memory : parent->Alloc(std::size_t{mSlotSize} * mSlotCount, "cSlotAllocator::Init", 0));
+    mpSlotBase =
+        static_cast<std::uint8_t*>(memory != nullptr ? memory
+                                                     : parent->Alloc(std::size_t{mSlotSize} * mSlotCount,
+                                                                     "cSlotAllocator::Init", 0, kSlotAlignment, 0));
     if (mpSlotBits == nullptr || mpSlotMultiCount == nullptr || mpSlotBase == nullptr) {
         DeInit();
         return false;
@@ -113,7 +121,7 @@ void* cSlotAllocator::Take(std::size_t size) {
     }
     mSlotsFull = true;
     if (mSlotFullBehaviour == SFB_HEAPALLOC && mpAllocator != nullptr) {
-        return mpAllocator->Alloc(want == 1 ? mSlotSize : size, "cSlotAllocator::SlotAlloc", 0);
+        return mpAllocator->Alloc(want == 1 ? mSlotSize : size, "cSlotAllocator::SlotAlloc", 0, kSlotAlignment, 0);
     }
     return nullptr;
 }
