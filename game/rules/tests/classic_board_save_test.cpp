@@ -150,6 +150,32 @@ TEST(BoardSave, ATruncatedStreamIsRefusedAndOutOfRangeValuesAreReplaced) {
     EXPECT_NE(capture.Text().find("property owner 0: saved value 4"), std::string::npos);
 }
 
+// Quick play saves between rounds, with no seat's turn: that is read back as it was, without a warning, and a
+// Classic game set up from such a record starts with the first seat.
+TEST(BoardSave, ARecordSavedBetweenRoundsKeepsNoCurrentPlayer) {
+    cVNBoardSaveData save;
+    save.ClearTurn();
+    save.m_CurrentPlayerIdx = cVNBoardSaveData::kNoCurrentPlayer;
+    const std::vector<std::uint8_t> bytes = Bytes(save);
+    Host::ReportCapture capture;
+    cVNBoardSaveData loaded;
+    MemoryInputStream in(bytes.data(), static_cast<long>(bytes.size()));
+    ASSERT_TRUE(loaded.Deserialise(in));
+    EXPECT_EQ(loaded.m_CurrentPlayerIdx, -1);
+    EXPECT_EQ(loaded.Validate(), 0);
+    EXPECT_EQ(capture.Text().find("current player"), std::string::npos) << capture.Text();
+
+    rules_test::RulesWorld world;
+    rules_test::ScopedValuesTable table(rules_test::MakeValuesTable(rules_test::StandardValues()));
+    cVantorProfile::ClassicRuleSet rules;
+    rules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
+    Vant::cVNCGameState state;
+    state.Load(&world.board);
+    ASSERT_TRUE(state.Initialise(world.save.mProfile.mClassicGameSlot.mLoadData, &loaded, &rules));
+    EXPECT_EQ(state.GetCurrentPlayerIdx(), 0);
+    state.Deinit();
+}
+
 TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
     cVNBoardSaveData save;
     std::vector<std::int32_t> ziruruOrder;
