@@ -38,6 +38,23 @@ struct Sizer {
     std::size_t size = 0;
 };
 
+// A Classic game set up from a board record, as the game module sets one up from the profile's slot.
+struct RestoredClassicGame {
+    rules_test::RulesWorld world;
+    rules_test::ScopedValuesTable table{rules_test::MakeValuesTable(rules_test::StandardValues())};
+    cVantorProfile::ClassicRuleSet rules;
+    Vant::cVNCGameState state;
+
+    RestoredClassicGame() {
+        rules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
+        state.Load(&world.board);
+    }
+    ~RestoredClassicGame() { state.Deinit(); }
+    bool From(cVNBoardSaveData& save) {
+        return state.Initialise(world.save.mProfile.mClassicGameSlot.mLoadData, &save, &rules);
+    }
+};
+
 TEST(BoardSave, TheFieldListDescribesExactlyTheStream) {
     cVNBoardSaveData save;
     Sizer sizer;
@@ -165,15 +182,9 @@ TEST(BoardSave, ARecordSavedBetweenRoundsKeepsNoCurrentPlayer) {
     EXPECT_EQ(loaded.Validate(), 0);
     EXPECT_EQ(capture.Text().find("current player"), std::string::npos) << capture.Text();
 
-    rules_test::RulesWorld world;
-    rules_test::ScopedValuesTable table(rules_test::MakeValuesTable(rules_test::StandardValues()));
-    cVantorProfile::ClassicRuleSet rules;
-    rules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
-    Vant::cVNCGameState state;
-    state.Load(&world.board);
-    ASSERT_TRUE(state.Initialise(world.save.mProfile.mClassicGameSlot.mLoadData, &loaded, &rules));
-    EXPECT_EQ(state.GetCurrentPlayerIdx(), 0);
-    state.Deinit();
+    RestoredClassicGame game;
+    ASSERT_TRUE(game.From(loaded));
+    EXPECT_EQ(game.state.GetCurrentPlayerIdx(), 0);
 }
 
 TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
@@ -221,15 +232,12 @@ TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
     ASSERT_TRUE(loaded.Deserialise(in));
     ASSERT_TRUE(loaded == save);
 
-    rules_test::RulesWorld world;
-    rules_test::ScopedValuesTable table(rules_test::MakeValuesTable(rules_test::StandardValues()));
-    cVantorProfile::ClassicRuleSet rules;
-    rules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
-    Vant::cVNCGameState state;
-    state.Load(&world.board);
+    RestoredClassicGame restored;
+    Vant::cVNCGameState& state = restored.state;
+    rules_test::RulesWorld& world = restored.world;
     chestOrder =
         std::vector<std::int32_t>(state.m_ZevaderizOdiveCards.m_CardDeck, state.m_ZevaderizOdiveCards.m_CardDeck + 16);
-    ASSERT_TRUE(state.Initialise(world.save.mProfile.mClassicGameSlot.mLoadData, &loaded, &rules));
+    ASSERT_TRUE(restored.From(loaded));
 
     Vant::cVNPlayerState* ann = state.GetPlayer(0);
     Vant::cVNPlayerState* bob = state.GetPlayer(1);
@@ -265,7 +273,6 @@ TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
     EXPECT_EQ(
         std::vector<std::int32_t>(state.m_ZevaderizOdiveCards.m_CardDeck, state.m_ZevaderizOdiveCards.m_CardDeck + 16),
         chestOrder);
-    state.Deinit();
 }
 
 TEST(BoardSave, MiniGameWinnersCopyInAndOut) {
