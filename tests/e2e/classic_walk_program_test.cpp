@@ -111,11 +111,12 @@ std::string ThePause() {
 }
 
 // Remotes 1 to 3 each rest until the trace names what they picture, in the order this game shows them: the
-// first buy question and its money flying to the bank, an auction, a trade offered, the person jailed and its
+// first buy question and, once it is bought, its money flying to the bank, an auction, a trade offered, the person jailed and its
 // question in jail; a card the person draws and the rent it pays; the bankruptcy question, the pay-off and the
 // title after it.
 std::string TheWatchers() {
-    return "1 100000 until Do you want to buy\n1 10 picture walk_buy\n1 17 picture walk_money_tag\n"
+    return "1 100000 until Do you want to buy\n1 10 picture walk_buy\n1 100000 until Player 1 bought\n"
+           "1 18 picture walk_money_tag\n"
            "1 100000 until went to auction\n1 100 picture walk_auction\n"
            "1 100000 until offered Player 1 a trade\n1 10 picture walk_trade_offer\n"
            "1 100000 until Player 1 is in jail\n1 20 picture walk_jail\n"
