@@ -111,9 +111,9 @@ std::string ThePause() {
 }
 
 // Remotes 1 to 3 each rest until the trace names what they picture, in the order this game shows them: the
-// first buy question and, once it is bought, its money flying to the bank, an auction, a trade offered, the person jailed and its
-// question in jail; a card the person draws and the rent it pays; the bankruptcy question, the pay-off and the
-// title after it.
+// first buy question and, once the square is bought, its money flying to the bank, an auction, a trade offered,
+// the person jailed and its question in jail; a card the person draws and the rent it pays; the bankruptcy
+// question, the pay-off and the title after it.
 std::string TheWatchers() {
     return "1 100000 until Do you want to buy\n1 10 picture walk_buy\n1 100000 until Player 1 bought\n"
            "1 18 picture walk_money_tag\n"
