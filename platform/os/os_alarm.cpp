@@ -180,17 +180,14 @@ void AlarmThreadMain() {
         SyncEpoch();
         if (IsDue() || ShouldJumpToNextAlarm()) {
             lock.unlock();
-            {
-                std::lock_guard interrupts(Host::InterruptLock());
-                lock.lock();
-                SyncEpoch();
-                if (ShouldJumpToNextAlarm()) {
-                    SetSimulatedTime(s.head->fire);
-                }
-                FireDue(lock);
-                lock.unlock();
-            }
+            std::unique_lock interrupts(Host::InterruptLock());
             lock.lock();
+            SyncEpoch();
+            if (ShouldJumpToNextAlarm()) {
+                SetSimulatedTime(s.head->fire);
+            }
+            FireDue(lock);
+            interrupts.unlock();  // first: the woken threads find both locks free (Kernel::FireFromRest)
             continue;
         }
         // Woken only by a change that gives it work (none while handlers fire: that firing takes all that
@@ -301,18 +298,17 @@ void Host::Kernel::FireFromRest(UniqueLock& lock) {
     }
     os_alarm::AlarmState& s = os_alarm::Alarms();
     lock.unlock();
-    {
-        std::lock_guard interrupts(InterruptLock());
-        lock.lock();
-        // Again once the locks are held: another thread may have moved the clock meanwhile. Handlers that
-        // wake nobody leave every thread at rest, and the clock moves on to the next alarm.
-        while (os_alarm::ShouldFireNextAlarm()) {
-            os_alarm::SetSimulatedTime(s.head->fire);
-            os_alarm::FireDue(lock);
-        }
-        lock.unlock();  // before the interrupt lock: the two are always taken in that order
-    }
+    std::unique_lock interrupts(InterruptLock());
     lock.lock();
+    // Again once the locks are held: another thread may have moved the clock meanwhile. Handlers that wake
+    // nobody leave every thread at rest, and the clock moves on to the next alarm.
+    while (os_alarm::ShouldFireNextAlarm()) {
+        os_alarm::SetSimulatedTime(s.head->fire);
+        os_alarm::FireDue(lock);
+    }
+    // Let go of first (the locks are taken in the other order; let go of in any), so that the threads the
+    // alarms woke, woken as the kernel lock is let go, find both free.
+    interrupts.unlock();
 }
 
 void AdvanceTime(OSTime ticks) {
@@ -334,7 +330,7 @@ void AdvanceTime(OSTime ticks) {
         lock.unlock();
         bool fired = false;
         {
-            std::lock_guard interrupts(InterruptLock());
+            std::unique_lock interrupts(InterruptLock());
             lock.lock();
             const OSTime now = os_alarm::SyncEpoch();
             if (s.head != nullptr && s.head->fire <= target) {
@@ -345,9 +341,8 @@ void AdvanceTime(OSTime ticks) {
             } else if (now < target) {
                 os_alarm::SetSimulatedTime(target);
             }
-            lock.unlock();  // before the interrupt lock: the two are always taken in that order
+            interrupts.unlock();  // first: the woken threads find both locks free (Kernel::FireFromRest)
         }
-        lock.lock();
         if (!fired) {
             break;
         }
