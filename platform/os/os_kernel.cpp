@@ -83,13 +83,28 @@ void GiveBack(Parker* parker) {
     pool.free = parker;
 }
 
-// Taken at a thread's first wait. A thread the kernel started gives it back as it ends; the others keep it
-// to the end of the process, as waits may still come in their exit's clean-up.
+// Taken at a thread's first wait and given back as the thread ends. The process's main thread keeps its own:
+// waits may still come in the exit's clean-up, after its thread's objects are gone.
 thread_local Parker* tParker = nullptr;
+
+bool IsProcessMainThread();
+
+struct ParkerGivenBack {
+    ParkerGivenBack() = default;
+    ParkerGivenBack(const ParkerGivenBack&) = delete;
+    ParkerGivenBack& operator=(const ParkerGivenBack&) = delete;
+    ~ParkerGivenBack() {
+        GiveBack(tParker);
+        tParker = nullptr;
+    }
+};
 
 Parker& ThisThreadsParker() {
     if (tParker == nullptr) {
         tParker = TakeParker();
+        if (!IsProcessMainThread()) {
+            thread_local const ParkerGivenBack givenBack;
+        }
     }
     return *tParker;
 }
@@ -354,13 +369,6 @@ HostThread& CurrentHost() {
 
 void SetCurrentHost(HostThread* host) {
     os_kernel::tCurrentHost = host;
-}
-
-void GiveBackParker() {
-    if (os_kernel::tParker != nullptr) {
-        os_kernel::GiveBack(os_kernel::tParker);
-        os_kernel::tParker = nullptr;
-    }
 }
 
 void Link(OSThread* thread) {

@@ -86,8 +86,6 @@ void TestCancel(UniqueLock& lock);
 [[nodiscard]] HostThread& CurrentHost();
 // Makes `host` the calling thread's (the first thing a created thread does).
 void SetCurrentHost(HostThread* host);
-// The last thing a created thread does: its place to sleep goes back for another thread.
-void GiveBackParker();
 
 // The list of threads that count for rest (lock held).
 void Link(OSThread* thread);

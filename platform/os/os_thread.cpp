@@ -28,7 +28,6 @@ void* HostThreadEntry(void* argument) {
         // Cancelled before it ever ran: nothing of the caller's refers to this host thread.
         lock.unlock();
         delete self;
-        Kernel::GiveBackParker();
         return nullptr;
     }
     const OSThreadFunc function = record->entry;
@@ -43,7 +42,6 @@ void* HostThreadEntry(void* argument) {
     }
     lock.unlock();
     delete self;
-    Kernel::GiveBackParker();
     return nullptr;
 }
 
