@@ -1,5 +1,7 @@
 // Every effect text of the demo disc reads and its image loads, and the board's effects have the parts they
-// are made of: the fireworks' light, the set-formed ring, the camera shake, the tokens' ribbon, the coins.
+// are made of: the fireworks' light, the set-formed ring, the camera shake, the tokens' ribbon, the coins. The
+// presenter's footfall puff ends by itself: the animate plug-in frees its effect slots only when an effect has
+// ended, and his motions never switch one off.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
+#include "effects/PyraRuntime/pyra_durations.h"
 #include "effects/PyraRuntime/pyra_links.h"
 #include "effects/tests/console_image.h"
 #include "tools/formats/effect_text.h"
@@ -51,6 +54,11 @@ TEST(DemoEffects, EveryTextReadsAndItsImageLoads) {
         }
         if (def->mpPostPro.Get() != 0) {
             withPostPro.insert(name);
+        }
+        if (name == "EL_FF_step") {
+            const float duration = Pyra::EmitterDuration(def);
+            EXPECT_GE(duration, 0.0f) << "the footfall puff never ends";
+            EXPECT_LT(duration, 1.0f);
         }
     }
     EXPECT_EQ(count, 20);
