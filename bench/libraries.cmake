@@ -9,6 +9,9 @@ set(VANTOR_BENCH_LIBRARIES_decompress_bench vantor_assets vantor_tool_formats ZL
 set(VANTOR_BENCH_LIBRARIES_classic_game_bench vantor_play)
 # The games benchmark also runs the text game as a program of its own.
 set(VANTOR_BENCH_PROGRAM_classic_game_bench vantor-classic)
+# The headless frames are the engine program's own, started as a process; its test plays a few of them.
+set(VANTOR_BENCH_PROGRAM_headless_frame_bench vantor)
+set(VANTOR_BENCH_TEST_ARGS_headless_frame_bench --frames=200)
 set(VANTOR_BENCH_LIBRARIES_signature_bench vantor_save)
 set(VANTOR_BENCH_LIBRARIES_value_channel_bench vantor_render_framework)
 pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)

@@ -329,6 +329,7 @@ void InputManager::ResetRumble() {
 }
 
 void InputManager::StopAllRumble() {
+    const Host::InterruptsMasked masked;  // the reset button's callback does the same from the signal thread
     ResetRumble();
     for (std::uint8_t d = 0; d < mPlatformInput.DeviceCount(); ++d) {
         if (cDeviceFFB* record = cPlatformInput::GetDeviceFFB(d)) {

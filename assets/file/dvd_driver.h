@@ -72,7 +72,9 @@ private:
     OrvikStd::ListSingle<DvdFileHandle> mFree;
     OrvikSystem::Mutex mHandleLock;
     CurrentRead gCurRead;
-    alignas(32) std::uint8_t mBounce[kBounceSize] = {};
+    // Scratch for reads that are not whole aligned blocks: every read fills it before it is copied from, so
+    // the one driver's buffer keeps its static storage's zeros rather than being cleared at start-up (8 pages).
+    alignas(32) std::uint8_t mBounce[kBounceSize];
     OSMessageQueue ReadFileThreadMsgQ{};
     OSMessage mMessages[kQueueSize] = {};
 };

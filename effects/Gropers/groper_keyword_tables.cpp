@@ -13,18 +13,18 @@ using namespace Groper::Bin;
 using T = ePyraMember;
 constexpr sPyraMemberToken kEnd{};
 
-auto gAlphaTests = KeyNames(kAlphaTestNames);
-auto gZTests = KeyNames(kZTestNames);
-auto gBlends = KeyNames(kBlendModeNames);
-auto gWaves = KeyNames(kWaveTypeNames);
+auto gAlphaTests = KeyStringsOf(kAlphaTestNames);
+auto gZTests = KeyStringsOf(kZTestNames);
+auto gBlends = KeyStringsOf(kBlendModeNames);
+auto gWaves = KeyStringsOf(kWaveTypeNames);
 constexpr const char* kCullNames[] = {"DEFAULT", "DOUBLESIDED", "BACKFACED", "FRONTFACED"};
-auto gCulls = KeyNames(kCullNames);
+auto gCulls = KeyStringsOf(kCullNames);
 constexpr const char* kGropeNames[] = {"NONE", "CONST", "WAVE"};
-auto gGropes = KeyNames(kGropeNames);
+auto gGropes = KeyStringsOf(kGropeNames);
 constexpr const char* kShaderNames[] = {"DEFAULT", "VLIT", "MASK_VLIT"};
-auto gShaders = KeyNames(kShaderNames);
+auto gShaders = KeyStringsOf(kShaderNames);
 constexpr const char* kSurfaceNames[] = {"TEXTURE", "ENVMAP"};
-auto gSurfaces = KeyNames(kSurfaceNames);
+auto gSurfaces = KeyStringsOf(kSurfaceNames);
 constexpr const char* kTextureModeNames[] = {"POINTSAMPLE",
                                              "BILINEAR",
                                              "POINTSAMPLE_MIPMAPPED",
@@ -33,11 +33,11 @@ constexpr const char* kTextureModeNames[] = {"POINTSAMPLE",
                                              "TRILINEAR_MIPMAPPED",
                                              "ANISOTROPIC2_MIPMAPPED",
                                              "ANISOTROPIC4_MIPMAPPED"};
-auto gTextureModes = KeyNames(kTextureModeNames);
+auto gTextureModes = KeyStringsOf(kTextureModeNames);
 constexpr const char* kUVTypeNames[] = {"none", "ROTATE", "SCALE", "SCROLL", "STRETCH", "TRANSFORM", "PROJECTED"};
-auto gUVTypes = KeyNames(kUVTypeNames);
+auto gUVTypes = KeyStringsOf(kUVTypeNames);
 constexpr const char* kPassWaveNames[] = {"ALPHA", "ALPHATEST", "MIPMAPBIAS", "RGB"};
-auto gPassWaves = KeyNames(kPassWaveNames);
+auto gPassWaves = KeyStringsOf(kPassWaveNames);
 
 }  // namespace GroperKeywordDetail
 
@@ -177,11 +177,6 @@ cKeyStringTable* const kKeyTables[] = {
     &gGroperShaderTypeTokenTable,    &gGroperSurfaceTokenTable,   &gGroperTextureModeTokenTable,
     &gGroperUVTypeTokenTable,        &gGroperPassWaveTokenTable};
 
-// Hashed once with the effect tables, before any module starts.
-struct StartUp {
-    StartUp() { BuildHashes(kKeyTables, kAllTables); }
-};
-const StartUp gStartUp;
 
 }  // namespace GroperKeywordDetail
 

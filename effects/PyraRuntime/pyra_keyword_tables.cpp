@@ -23,28 +23,28 @@ constexpr sPyraMemberToken kEnd{};
 
 constexpr const char* kShapeNames[] = {"SPRITE",      "QUAD",        "BOX",  "TILT",         "AXIS", "RIBBON_QUAD",
                                        "RIBBON_TILT", "RIBBON_AXIS", "MESH", "MESH_SPRITES", "TILT2"};
-auto gShapes = KeyNames(kShapeNames);
-auto gParticleAlphaTests = KeyNames(kAlphaTestNames);
-auto gParticleZTests = KeyNames(kZTestNames);
-auto gParticleBlends = KeyNames(kBlendModeNames);
-auto gFlexibleTintBlends = KeyNames(kBlendModeNames);
-auto gTextureTintBlends = KeyNames(kBlendModeNames);
+auto gShapes = KeyStringsOf(kShapeNames);
+auto gParticleAlphaTests = KeyStringsOf(kAlphaTestNames);
+auto gParticleZTests = KeyStringsOf(kZTestNames);
+auto gParticleBlends = KeyStringsOf(kBlendModeNames);
+auto gFlexibleTintBlends = KeyStringsOf(kBlendModeNames);
+auto gTextureTintBlends = KeyStringsOf(kBlendModeNames);
 constexpr const char* kParticleWaveNames[] = {"null", "NOISE",   "NOISE_SMOOTH", "SQUARE",
                                               "SAW",  "SAW_INV", "SIN",          "TRIANGLE"};
-auto gParticleWaves = KeyNames(kParticleWaveNames);
-auto gLightWaves = KeyNames(kWaveTypeNames);
-auto gCameraShakeWaves = KeyNames(kWaveTypeNames);
+auto gParticleWaves = KeyStringsOf(kParticleWaveNames);
+auto gLightWaves = KeyStringsOf(kWaveTypeNames);
+auto gCameraShakeWaves = KeyStringsOf(kWaveTypeNames);
 constexpr const char* kGeomWaveNames[] = {"NONE",     "NOISE",        "NOISE_SMOOTH", "SQUARE",
                                           "SAWTOOTH", "SAWTOOTH_INV", "SIN",          "TRIANGLE"};
-auto gGeomWaves = KeyNames(kGeomWaveNames);
+auto gGeomWaves = KeyStringsOf(kGeomWaveNames);
 constexpr const char* kRgbaVarianceNames[] = {"NONE", "INDEPENDENT", "LINEAR"};
-auto gRgbaVariance = KeyNames(kRgbaVarianceNames);
+auto gRgbaVariance = KeyStringsOf(kRgbaVarianceNames);
 constexpr const char* kUVOptionNames[] = {"NORMAL", "FLIPPED", "RANDOM"};
-auto gUVOptions = KeyNames(kUVOptionNames);
+auto gUVOptions = KeyStringsOf(kUVOptionNames);
 constexpr const char* kLightTypeNames[] = {"NONE", "AMBIENT", "DIRECTIONAL", "POINT", "SPOTLIGHT"};
-auto gLightTypes = KeyNames(kLightTypeNames);
+auto gLightTypes = KeyStringsOf(kLightTypeNames);
 constexpr const char* kTintTypeNames[] = {"FULL", "QUADRANT", "PROCEDRUAL"};  // spelled so in every file
-auto gTintTypes = KeyNames(kTintTypeNames);
+auto gTintTypes = KeyStringsOf(kTintTypeNames);
 
 // ---- chunk kinds and section names ----
 
@@ -82,7 +82,7 @@ constexpr const char* kChunkTypeNames[] = {"unknown",
                                            "GEOM_DESCRIPTOR",
                                            "GEOM_BEHAVIOUR"};
 static_assert(std::size(kChunkTypeNames) == kPyraChunkTypeCount);
-auto gChunkTypes = KeyNames(kChunkTypeNames);
+auto gChunkTypes = KeyStringsOf(kChunkTypeNames);
 
 constexpr const char* kTextParserChunkNames[] = {"NULL",
                                                  "PYRA_EFFECT",
@@ -96,11 +96,11 @@ constexpr const char* kTextParserChunkNames[] = {"NULL",
                                                  "DESCRIPTOR",
                                                  "MATERIAL",
                                                  "WAVEFORM"};
-auto gTextParserChunks = KeyNames(kTextParserChunkNames);
+auto gTextParserChunks = KeyStringsOf(kTextParserChunkNames);
 constexpr const char* kParticleParserNames[] = {"null", "DESCRIPTOR", "BEHAVIOUR", "MATERIAL", "WAVEFORM"};
-auto gParticleParser = KeyNames(kParticleParserNames);
+auto gParticleParser = KeyStringsOf(kParticleParserNames);
 constexpr const char* kBehWaveNames[] = {"WAVEFORM_ALPHA", "WAVEFORM_RGB", "WAVEFORM_X", "WAVEFORM_Y", "WAVEFORM_Z"};
-auto gBehWaves = KeyNames(kBehWaveNames);
+auto gBehWaves = KeyStringsOf(kBehWaveNames);
 constexpr const char* kGeomParserNames[] = {"null",
                                             "<",
                                             ">",
@@ -112,7 +112,7 @@ constexpr const char* kGeomParserNames[] = {"null",
                                             "PYRA_GEOM_CHANNEL",
                                             "PYRA_GEOM_EFFECT",
                                             "PYRA_GEOM_DESCRIPTOR"};
-auto gGeomParser = KeyNames(kGeomParserNames);
+auto gGeomParser = KeyStringsOf(kGeomParserNames);
 constexpr const char* kLightParserNames[] = {"null",
                                              "<",
                                              ">",
@@ -124,7 +124,7 @@ constexpr const char* kLightParserNames[] = {"null",
                                              "PYRA_LIGHT_CHANNEL",
                                              "PYRA_LIGHT_EFFECT",
                                              "PYRA_LIGHT_DESCRIPTOR"};
-auto gLightParser = KeyNames(kLightParserNames);
+auto gLightParser = KeyStringsOf(kLightParserNames);
 constexpr const char* kPostProParserNames[] = {"null",
                                                "<",
                                                ">",
@@ -136,7 +136,7 @@ constexpr const char* kPostProParserNames[] = {"null",
                                                "PYRA_POSTPRO_CHANNEL",
                                                "PYRA_POSTPRO_EFFECT",
                                                "PYRA_POSTPRO_DESCRIPTOR"};
-auto gPostProParser = KeyNames(kPostProParserNames);
+auto gPostProParser = KeyStringsOf(kPostProParserNames);
 
 }  // namespace PyraKeywordDetail
 
@@ -675,11 +675,6 @@ cKeyStringTable* const kKeyTables[] = {&gPyraParticleShapeTokenTable,
                                        &gPyraPostProParserTokenTable,
                                        &gPyraMemberTypeNameTable};
 
-// The runtime's static initialisation: every name hashed once, before any module starts.
-struct StartUp {
-    StartUp() { BuildHashes(kKeyTables, kAllTables); }
-};
-const StartUp gStartUp;
 
 }  // namespace PyraKeywordDetail
 

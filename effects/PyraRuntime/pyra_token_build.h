@@ -1,5 +1,6 @@
-// Helpers for writing keyword tables as constant data: names of enumerated values with keys 0 upward,
-// tokens, and tables joined from parts. Shared by the effect and the material keyword tables.
+// Helpers for writing keyword tables as constant data, hashed by the compiler: tokens, and tables joined
+// from parts (names of enumerated values, keyed 0 upward, are foundation's KeyStringsOf). Shared by the
+// effect and the material keyword tables.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -15,27 +16,20 @@
 
 namespace PyraTokenBuild {
 
-// Entries keyed 0, 1, 2, ... in the order of the names; hashes are filled at start-up.
-template <std::size_t N>
-constexpr std::array<sKeyString, N> KeyNames(const char* const (&names)[N]) {
-    std::array<sKeyString, N> entries{};
-    for (std::size_t i = 0; i < N; ++i) {
-        entries[i] = {static_cast<std::uint32_t>(i), names[i], 0};
-    }
-    return entries;
-}
-
 template <std::size_t N>
 constexpr cKeyStringTable Keys(std::array<sKeyString, N>& entries) {
     return {static_cast<std::uint32_t>(N), entries.data()};
 }
 
+// Tokens carry their keyword's hash, worked out by the compiler.
 constexpr sPyraMemberToken Tok(ePyraMember type, std::size_t offset, const char* keyword,
                                const cKeyStringTable* values = nullptr) {
-    return {type, 0, static_cast<std::uint32_t>(offset), keyword, values, nullptr, 0};
+    return {type, 0, static_cast<std::uint32_t>(offset), keyword, values, nullptr, ELFHASH::BuildHash(keyword, 0)};
 }
 constexpr sPyraMemberToken Flag(std::size_t offset, const char* keyword, std::uint32_t mask) {
-    return {ePyraMember::Flag, mask, static_cast<std::uint32_t>(offset), keyword, nullptr, nullptr, 0};
+    return {ePyraMember::Flag, mask,    static_cast<std::uint32_t>(offset),
+            keyword,           nullptr, nullptr,
+            ELFHASH::BuildHash(keyword, 0)};
 }
 
 // The parts one after another, then the token that ends a table.
@@ -66,17 +60,6 @@ constexpr std::array<sPyraMemberToken, 13> WaveSection(std::size_t offset, const
 inline constexpr const char* kAlphaTestNames[] = {"NEVER", "ALWAYS", "LESS",    "LEQUAL",
                                                   "EQUAL", "GEQUAL", "GREATER", "NOTEQUAL"};
 inline constexpr const char* kZTestNames[] = {"NEVER", "ALWAYS", "GEQUAL", "GREATER", "LEQUAL", "LESS"};
-
-// The start-up step of a set of tables: every name hashed once.
-template <std::size_t K, std::size_t T>
-void BuildHashes(cKeyStringTable* const (&keys)[K], const sPyraNamedTokenTable (&tables)[T]) {
-    for (cKeyStringTable* table : keys) {
-        table->BuildHashes();
-    }
-    for (const sPyraNamedTokenTable& table : tables) {
-        const_cast<cPyraTokenTable*>(table.mpTable)->BuildHashes();
-    }
-}
 
 // A table list with its length.
 template <class E, std::size_t N>

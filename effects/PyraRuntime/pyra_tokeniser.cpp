@@ -23,11 +23,9 @@ constexpr sKeyValue kMemberSizes[] = {
 };
 static_assert(std::size(kMemberSizes) == kPyraMemberTypeCount);
 
-sKeyString gMemberNames[] = {
-    {0, "none", 0},    {1, "U8", 0},    {2, "S8", 0},       {3, "U16", 0},     {4, "S16", 0},   {5, "U32", 0},
-    {6, "S32", 0},     {7, "FP32", 0},  {8, "CALLBACK", 0}, {9, "FLAG", 0},    {10, "HASH", 0}, {11, "RGBA", 0},
-    {12, "MATRIX", 0}, {13, "QUAT", 0}, {14, "STRING", 0},  {15, "VECTOR", 0},
-};
+constexpr const char* kMemberTypeNames[] = {"none", "U8",   "S8",   "U16",  "S16",    "U32",  "S32",    "FP32",
+                                            "CALLBACK", "FLAG", "HASH", "RGBA", "MATRIX", "QUAT", "STRING", "VECTOR"};
+auto gMemberNames = KeyStringsOf(kMemberTypeNames);
 static_assert(std::size(gMemberNames) == kPyraMemberTypeCount);
 
 bool SameNoCase(const char* a, const char* b) {
@@ -219,7 +217,7 @@ void Swap(std::uint8_t* at, std::uint32_t unitBytes, std::uint32_t units) {
 
 }  // namespace PyraTokeniserDetail
 
-constinit cKeyStringTable gPyraMemberTypeNameTable = {kPyraMemberTypeCount, PyraTokeniserDetail::gMemberNames};
+constinit cKeyStringTable gPyraMemberTypeNameTable = {kPyraMemberTypeCount, PyraTokeniserDetail::gMemberNames.data()};
 const cKeyValueTable gPyraMemberTypeSizeTable = {kPyraMemberTypeCount, PyraTokeniserDetail::kMemberSizes};
 
 void PyraTokeniser_BuildCharTypeTable() {

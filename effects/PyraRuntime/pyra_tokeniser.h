@@ -52,7 +52,7 @@ struct sPyraMemberToken {
     const char* mpString = nullptr;             // the keyword
     const cKeyStringTable* mpValues = nullptr;  // enumerated members: the names of their values
     iPyraTokeniserCB* mpCallback = nullptr;     // CALLBACK members
-    std::uint32_t mHash = 0;                    // of the keyword, filled at start-up; 0 without one
+    std::uint32_t mHash = 0;                    // of the keyword (the tables' own, by the compiler); 0 without one
 
     [[nodiscard]] std::uint32_t GetSize() const;
     // Prints the member's value into out (size bytes, always ended); nothing for a null record or output.

@@ -1,13 +1,28 @@
 // A lookup table between keys and names, built as static data by its users (not owned). Lookups by
 // name compare the name hash first and then the text ignoring case, so BuildHashes must run first.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "foundation/hash/elf_hash.h"
 
 struct sKeyString {
     std::uint32_t mKey;
     const char* mpString;
-    std::uint32_t mHash;  // ELFHASH::BuildHash of mpString, filled by BuildHashes
+    std::uint32_t mHash;  // ELFHASH::BuildHash of mpString, filled by BuildHashes or by KeyStringsOf
 };
+
+// Entries keyed 0, 1, 2, ... in the order of the names, with their hashes: built by the compiler as
+// constant data, so that no start-up hashes them.
+template <std::size_t N>
+constexpr std::array<sKeyString, N> KeyStringsOf(const char* const (&names)[N]) {
+    std::array<sKeyString, N> entries{};
+    for (std::size_t i = 0; i < N; ++i) {
+        entries[i] = {static_cast<std::uint32_t>(i), names[i], ELFHASH::BuildHash(names[i], 0)};
+    }
+    return entries;
+}
 
 class cKeyStringTable {
 public:

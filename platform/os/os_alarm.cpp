@@ -23,6 +23,10 @@ struct AlarmState {
     OSTime lastSeen = 0;
     Clock::Mode lastMode = Clock::Mode::Real;
     OSTime shifted = 0;  // every shift of the alarms so far, so that a firing that let go of the lock keeps up
+    // While a Host::AdvanceTime waits for the threads to settle: the time its step goes to, and its thread.
+    bool stepSettling = false;
+    OSTime stepTarget = 0;
+    const OSThread* stepper = nullptr;
 };
 
 AlarmState& Alarms() {
@@ -40,6 +44,9 @@ constexpr auto kAlarmPoll = std::chrono::milliseconds(10);
 OSTime SyncEpoch() {
     AlarmState& s = Alarms();
     const Clock::Reading now = Clock::Read();
+    if (s.seen && now.mode != s.lastMode && now.mode == Clock::Mode::Real) {
+        Kernel::LetThreadsGo();
+    }
     if (s.seen && (now.mode != s.lastMode || now.time < s.lastSeen)) {
         const OSTime shift = now.time - s.lastSeen;
         for (OSAlarm* a = s.head; a != nullptr; a = a->next) {
@@ -117,7 +124,7 @@ bool IsDue() {
 // Fires every due alarm, in order, as one interrupt would. The interrupt lock and the kernel lock are
 // held; the kernel lock is let go while a handler runs, and the threads the handlers wake wait for the
 // last of them (Kernel::MayRun), so that they take the processor by priority, not by when each was woken.
-bool FireDue(std::unique_lock<std::mutex>& lock) {
+bool FireDue(Kernel::UniqueLock& lock) {
     AlarmState& s = Alarms();
     if (!IsDue()) {
         return false;
@@ -146,6 +153,19 @@ bool FireDue(std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
+// Every thread is at rest and the clock's next move fires an alarm: within the step a settling
+// Host::AdvanceTime makes, or, when every thread waits, the jump to the next alarm.
+bool ShouldFireNextAlarm() {
+    const AlarmState& s = Alarms();
+    if (!Clock::IsSimulated() || s.head == nullptr || s.handlersRunning != 0 || IsDue()) {
+        return false;
+    }
+    if (s.stepSettling) {
+        return s.head->fire <= s.stepTarget && Kernel::ThreadsAtRest(s.stepper);
+    }
+    return Kernel::ThreadsAtRest(nullptr);
+}
+
 // Nothing can happen before the next alarm unless time moves.
 bool ShouldJumpToNextAlarm() {
     const AlarmState& s = Alarms();
@@ -160,17 +180,14 @@ void AlarmThreadMain() {
         SyncEpoch();
         if (IsDue() || ShouldJumpToNextAlarm()) {
             lock.unlock();
-            {
-                std::lock_guard interrupts(Host::InterruptLock());
-                lock.lock();
-                SyncEpoch();
-                if (ShouldJumpToNextAlarm()) {
-                    SetSimulatedTime(s.head->fire);
-                }
-                FireDue(lock);
-                lock.unlock();
-            }
+            std::unique_lock interrupts(Host::InterruptLock());
             lock.lock();
+            SyncEpoch();
+            if (ShouldJumpToNextAlarm()) {
+                SetSimulatedTime(s.head->fire);
+            }
+            FireDue(lock);
+            interrupts.unlock();  // first: the woken threads find both locks free (Kernel::FireFromRest)
             continue;
         }
         // Woken only by a change that gives it work (none while handlers fire: that firing takes all that
@@ -275,6 +292,25 @@ bool Host::Kernel::AlarmsFiring() {
     return os_alarm::Alarms().handlersRunning > 0;
 }
 
+void Host::Kernel::FireFromRest(UniqueLock& lock) {
+    if (!os_alarm::ShouldFireNextAlarm() || InterruptMutex::HeldHere()) {
+        return;
+    }
+    os_alarm::AlarmState& s = os_alarm::Alarms();
+    lock.unlock();
+    std::unique_lock interrupts(InterruptLock());
+    lock.lock();
+    // Again once the locks are held: another thread may have moved the clock meanwhile. Handlers that wake
+    // nobody leave every thread at rest, and the clock moves on to the next alarm.
+    while (os_alarm::ShouldFireNextAlarm()) {
+        os_alarm::SetSimulatedTime(s.head->fire);
+        os_alarm::FireDue(lock);
+    }
+    // Let go of first (the locks are taken in the other order; let go of in any), so that the threads the
+    // alarms woke, woken as the kernel lock is let go, find both free.
+    interrupts.unlock();
+}
+
 void AdvanceTime(OSTime ticks) {
     if (!Host::Clock::IsSimulated() || ticks <= 0) {
         return;
@@ -282,12 +318,19 @@ void AdvanceTime(OSTime ticks) {
     os_alarm::AlarmState& s = os_alarm::Alarms();
     std::unique_lock lock(Host::Kernel::Lock());
     const OSTime target = os_alarm::SyncEpoch() + ticks;
+    Host::Kernel::KeepOnSteppersProcessor();
     for (;;) {
+        // Meanwhile the thread whose rest settles the others fires the next alarm of the step itself
+        // (Kernel::FireFromRest), so that this thread is woken only once the step is done.
+        s.stepSettling = true;
+        s.stepTarget = target;
+        s.stepper = Host::Kernel::CurrentHost().record;
         Host::Kernel::Settle(lock);
+        s.stepSettling = false;
         lock.unlock();
         bool fired = false;
         {
-            std::lock_guard interrupts(InterruptLock());
+            std::unique_lock interrupts(InterruptLock());
             lock.lock();
             const OSTime now = os_alarm::SyncEpoch();
             if (s.head != nullptr && s.head->fire <= target) {
@@ -298,9 +341,8 @@ void AdvanceTime(OSTime ticks) {
             } else if (now < target) {
                 os_alarm::SetSimulatedTime(target);
             }
-            lock.unlock();  // before the interrupt lock: the two are always taken in that order
+            interrupts.unlock();  // first: the woken threads find both locks free (Kernel::FireFromRest)
         }
-        lock.lock();
         if (!fired) {
             break;
         }

@@ -9,7 +9,8 @@
 // Simulated clock: an alarm fires when the clock is stepped past it with Host::AdvanceTime, which
 // fires the alarms in time order with the clock set to their time, all those due at one time together,
 // and lets the threads settle after each time (os_thread.h); or when every operating-system thread waits, in which case
-// the alarm thread moves the clock to the next alarm itself. A bare Host::Clock::Advance also lets due alarms fire, but
+// the clock moves to the next alarm by itself. Either way the thread whose rest settles the others moves the clock and
+// fires the alarms, as the console's interrupt comes on whichever thread runs (the alarm thread too may make the jump). A bare Host::Clock::Advance also lets due alarms fire, but
 // later, all at the new time, from the alarm thread, and a thread they wake that is not above the stepping thread
 // runs only once the stepping thread waits. When the clock is switched between real and simulated, or set
 // back, alarms keep the time they had left to run.

@@ -3,6 +3,9 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <cstdio>
+
+#include "platform/os/host_allocator.h"
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_kernel.h"
 
@@ -19,6 +22,7 @@ void* HostThreadEntry(void* argument) {
     HostThread* self = static_cast<HostThread*>(argument);
     Kernel::SetCurrentHost(self);
     std::unique_lock lock(Kernel::Lock());
+    Kernel::JoinKeptThreads(*self);
     OSThread* record = self->record;
     if (!Kernel::WaitOrCancel(lock, &IsResumed, record)) {
         // Cancelled before it ever ran: nothing of the caller's refers to this host thread.
@@ -43,6 +47,13 @@ void* HostThreadEntry(void* argument) {
 
 bool IsValidPriority(std::int32_t priority) {
     return priority >= OS_PRIORITY_MIN && priority <= OS_PRIORITY_MAX;
+}
+
+// Named by priority, for a look at each thread's wake-ups in /proc or a profile.
+void Name(pthread_t handle, std::int32_t priority) {
+    char name[16];
+    std::snprintf(name, sizeof name, "os-thread-p%d", static_cast<int>(priority));
+    pthread_setname_np(handle, name);
 }
 
 struct Sleeper {
@@ -85,7 +96,10 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc function, void* parameter, vo
     thread->waitSatisfied = &os_thread::IsResumed;
     thread->waitObject = thread;
 
-    Host::HostThread* host = new Host::HostThread;
+    Host::HostThread* const host = [] {
+        const Host::HostMemoryScope hostMemory;  // the host's bookkeeping takes none of the game's heap
+        return new Host::HostThread;
+    }();
     host->record = thread;
     host->created = true;
     thread->host = host;
@@ -97,6 +111,9 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc function, void* parameter, vo
     pthread_t handle;
     const int error = pthread_create(&handle, &attr, &os_thread::HostThreadEntry, host);
     pthread_attr_destroy(&attr);
+    if (error == 0) {
+        os_thread::Name(handle, priority);
+    }
     if (error != 0) {
         Host::Kernel::Unlink(thread);
         *thread = OSThread{};

@@ -4,24 +4,27 @@
 
 namespace {
 
+// Worked out by the compiler; start-up copies them.
 template <std::size_t N>
-void BuildCorvelActorEventHashes(std::array<std::uint32_t, N>* at, const std::array<const char*, N>& names) {
-    std::construct_at(at);
+consteval std::array<std::uint32_t, N> CorvelActorEventHashes(const std::array<const char*, N>& names) {
+    std::array<std::uint32_t, N> hashes{};
     for (std::size_t i = 0; i < N; ++i) {
-        (*at)[i] = ELFHASH::BuildHash(names[i], 0);
+        hashes[i] = ELFHASH::BuildHash(names[i], 0);
     }
+    return hashes;
 }
+
+constexpr auto kEventTypeHashes = CorvelActorEventHashes(CorvelActorEventType::kNames);
+constexpr auto kEventIdTypeHashes = CorvelActorEventHashes(CorvelActorEventIdType::kNames);
 
 }  // namespace
 
 namespace CorvelActorEventType {
 constinit StartUpObject<std::array<std::uint32_t, kNames.size()>> gCorvelActorEventTypeEnumHashNames{
-    "CorvelActorEventType::gCorvelActorEventTypeEnumHashNames",
-    [](std::array<std::uint32_t, kNames.size()>* at) { BuildCorvelActorEventHashes(at, kNames); }};
+    "CorvelActorEventType::gCorvelActorEventTypeEnumHashNames", &StartUpCopy<kEventTypeHashes>};
 }  // namespace CorvelActorEventType
 
 namespace CorvelActorEventIdType {
 constinit StartUpObject<std::array<std::uint32_t, kNames.size()>> gCorvelActorEventIdTypeEnumHashNames{
-    "CorvelActorEventIdType::gCorvelActorEventIdTypeEnumHashNames",
-    [](std::array<std::uint32_t, kNames.size()>* at) { BuildCorvelActorEventHashes(at, kNames); }};
+    "CorvelActorEventIdType::gCorvelActorEventIdTypeEnumHashNames", &StartUpCopy<kEventIdTypeHashes>};
 }  // namespace CorvelActorEventIdType

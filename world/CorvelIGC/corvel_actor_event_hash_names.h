@@ -1,5 +1,5 @@
 // Name hashes of the cut-scene actor events and event ids, in enumeration order. Nothing reads them;
-// start-up builds them as the cut-scene runtime's tables.
+// start-up builds them as the cut-scene runtime's tables (from hashes the compiler works out).
 #pragma once
 #include <array>
 #include <cstdint>

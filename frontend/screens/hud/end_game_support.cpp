@@ -107,8 +107,9 @@ bool FormatKeyWithName(char16_t* out, const std::uint32_t capacity, const char* 
 }
 
 void RegisterScreen(const char* package, const ScreenConstructorFunction creator) {
+    const std::uint32_t hash = FEHashUpper(package);  // once, not once a row: this runs at start-up
     for (ScreenFactoryDatum& row : ScreenFactoryData) {
-        if (row.FEngPackageFilename != nullptr && FEHashUpper(row.FEngPackageFilename) == FEHashUpper(package)) {
+        if (row.FEngPackageFilename != nullptr && FEHashUpper(row.FEngPackageFilename) == hash) {
             row.ConstructorFunction = creator;
         }
     }
