@@ -144,10 +144,14 @@ void ShadowRender::BeginFrame() {
         Scene::AddFlat2DPrimitive(geom_shadow_texture_clear, clear, 0, kScreenFlags);
     }
     Scene::AddChangeRegionPSMPrimitive(geom_shadow_texture_clear, handle, kMaskFormat, false);
-    // Bound anew each frame, the mask is copied once, in the frame's first tile: the silhouettes are drawn
-    // without the tiles' projections, so that one copy holds the whole screen's mask.
+    // Bound anew each frame, in the mask's own storage mode whatever the region's, the mask is copied once, in
+    // the frame's first tile: the silhouettes are drawn without the tiles' projections, so that one copy holds
+    // the whole screen's mask.
     if (geom_shadow_tex != 0) {
-        static_cast<void>(EngineTextureManager::Bind_Texture(geom_shadow_tex, static_cast<std::int32_t>(handle), 0));
+        static_cast<void>(EngineTextureManager::Bind_Texture(geom_shadow_tex, static_cast<std::int32_t>(handle),
+                                                             static_cast<std::uint16_t>(region->Width),
+                                                             static_cast<std::uint16_t>(region->Height), kMaskFormat,
+                                                             nullptr, 0));
     }
     Scene::AddTextureResolvePrimitive(geom_shadow_texture_resolve);
     Scene::AddChangeRegionPSMPrimitive(geom_shadow_texture_resolve, handle, kResolvedFormat, false);
