@@ -91,6 +91,20 @@ endif()
 # The demo disc as one file: its stamp is written once every file of the disc is.
 set(VANTOR_DEMO_DISC_STAMP ${CMAKE_BINARY_DIR}/disc.stamp)
 
+# A tree may play the disc another preset's tree writes instead of writing its own (the ThreadSanitizer tree
+# plays the sanitizer tree's): the disc's bytes do not depend on how its tools were built, and writing it
+# with tools under ThreadSanitizer cost more than all the rest of that tree's build. Its disc/ and
+# disc.stamp link to the other tree's, which is brought up to date first.
+set(VANTOR_DISC_FROM "" CACHE STRING "The preset whose build tree's demo disc this tree plays (empty: its own)")
+if(VANTOR_DISC_FROM)
+    set(command ${CMAKE_COMMAND} -DPRESET=${VANTOR_DISC_FROM} -DSOURCE=${VANTOR_ROOT} -DTREE=${CMAKE_BINARY_DIR}
+        -P ${VANTOR_ROOT}/cmake/DiscFromTree.cmake)
+    add_custom_command(OUTPUT ${VANTOR_DEMO_DISC_STAMP} COMMAND ${command}
+        COMMENT "The ${VANTOR_DISC_FROM} tree's demo disc" VERBATIM)
+    # Run at every build, so that a change to the disc's sources reaches the other tree's disc.
+    add_custom_target(vantor_demo_disc ALL COMMAND ${command} DEPENDS ${VANTOR_DEMO_DISC_STAMP} VERBATIM)
+endif()
+
 # vantor_run_depends(<test> [DISC] [targets...]): what a test executable's runs need built, the programs it
 # starts and the demo disc it reads (DISC), made a dependency of its link step. A target-level dependency
 # would hold back every object of the test until they were built, queueing the largest test batches at the

@@ -13,9 +13,14 @@ top=${3:-25}
 
 case "$what" in
 build)
-    # .ninja_log: start, end (ms), mtime, output, hash; a rebuilt output keeps its last line.
-    awk -F'\t' -v top="$top" '
-        /^#/ { next }
+    # .ninja_log: start, end (ms), mtime, output, hash; a rebuilt output keeps its last line. A job with
+    # several outputs (a tool writing a folder of files) has a line for each: it is counted once, under its
+    # first output.
+    jobs() {
+        awk -F'\t' '!/^#/ { line[$4] = $0 } END { for (o in line) print line[o] }' "$dir/.ninja_log" |
+            sort -t$'\t' -k1,1n -k4,4 | awk -F'\t' '!seen[$1 FS $2 FS $5]++'
+    }
+    jobs | awk -F'\t' -v top="$top" '
         { start[$4] = $1; end[$4] = $2 }
         END {
             first = -1; last = 0
@@ -38,9 +43,8 @@ build)
             close("sort -rn"); print ""
             for (k in bytarget) printf "%9.1f s  %s\n", bytarget[k], k | ("sort -rn | head -" top)
             close("sort -rn | head -" top); print "\nlongest jobs:"
-        }' "$dir/.ninja_log"
-    awk -F'\t' '!/^#/ { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%9.1f s  %s\n", t[o], o }' \
-        "$dir/.ninja_log" | sort -rn | head -"$top"
+        }'
+    jobs | awk -F'\t' '{ printf "%9.1f s  %s\n", ($2 - $1) / 1000, $4 }' | sort -rn | head -"$top"
     ;;
 tests)
     # LastTest.log: "n/m Testing: name", the test's output (GoogleTest's "[       OK ] Suite.Test (12 ms)"),

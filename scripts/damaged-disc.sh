@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The damaged-disc run: copies a disc, damages one file of it at a time (cut to half its length, bytes
-# flipped through it, its second half zeroed, or deleted), plays the boot and a person's first goes of a
-# two-seat Classic game headless from a remote script, and sorts out what each run did:
+# flipped through it, its second half zeroed, or deleted), plays the boot (its movies too) and a person's
+# first goes of a two-seat Classic game headless from a remote script, and sorts out what each run did:
 #
 #   named      the run ended with status 1 under "the disc could not be read", naming the file
 #   played on  the game reached the computer seat's first go, the file named on standard error, or went on
@@ -14,11 +14,14 @@
 #   silent     played on without a word of a file cut short or deleted
 #   other      named another file, or ended some other way
 #
-# Crash, stall, silent and other fail the run (status 1). Only the files the healthy run reads are damaged
-# (found with strace when it is there, otherwise every file of the disc).
+# Crash, stall, silent and other fail the run (status 1), and so does a healthy run that does not reach the
+# first goes or names a file of its disc as damaged. Only the files the healthy run reads are damaged (found
+# with strace when it is there, otherwise every file of the disc).
 #
 #   scripts/damaged-disc.sh [--short] [--jobs N] [--files "path ..."] [--damages "cut flip zero delete"]
 #                           <vantor> <disc>
+#
+# A damage of "random" also replaces the file with as many random bytes.
 #
 # --short damages a few chosen files only (the CTest entry); without it every file read is tried in every
 # way (the developers' run: build/ci/vantor and build/ci/disc take some minutes on four jobs).
@@ -51,6 +54,9 @@ trap 'rm -rf "$work"' EXIT
 # 3500 frames.
 seconds=${DAMAGED_DISC_SECONDS:-600}
 frames=4500
+# Every run plays from one seed, so that each reads the files the healthy run read (the game picks one of
+# a board's property streams at random).
+seed=1
 # The computer seat's first go: the person's first go is over and the game plays on.
 played_on="Player 2 starts a go"
 
@@ -75,8 +81,8 @@ step() { printf '0 %d -\n0 2 %s\n' "$1" "$2"; }
 # "exit").
 run() {
     local disc="$1" out="$2" trace="${3:-}"
-    local command=("$vantor" -NoFMV "-disc=$disc" "-saveroot=$out.save" -edition=tellus "-MaxFrames=$frames"
-                   "-remotes=$work/remotes.txt")
+    local command=("$vantor" "-disc=$disc" "-saveroot=$out.save" -edition=tellus "-MaxFrames=$frames"
+                   "-RandomNumberSeed=$seed" "-remotes=$work/remotes.txt")
     if [ -n "$trace" ]; then
         command=(strace -f -qq -e trace=openat,open -o "$trace" "${command[@]}")
     fi
@@ -114,6 +120,12 @@ if [ "$(cat "$work/healthy.end")" != marker ]; then
     tail -20 "$work/healthy.err" >&2
     exit 1
 fi
+# What names a damaged file: on a healthy disc none of it may be said, or every damage would pass as named.
+damage_words="cut short|does not open|does not play|cannot be played|is damaged|could not be read|invalid chunk|is refused|is missing"
+if grep -E "$damage_words" "$work/healthy.err" >&2; then
+    echo "damaged-disc: the healthy run names a file of its disc as damaged (above)" >&2
+    exit 1
+fi
 
 # The files to damage, as paths inside the disc.
 if [ -n "$files" ]; then
@@ -129,11 +141,14 @@ else
 fi
 if [ "$short" -eq 1 ] && [ -z "$files" ]; then
     # Each damage once, on the streams a stalled board was seen with, and on the game's database; a board
-    # sound's stream file deleted; and each kind of sound file cut short (the music's stream and its bank, a
-    # board's sounds, the speech), which the game plays on without, naming it.
+    # sound's stream file deleted; each kind of sound file cut short (the music's stream and its bank, a
+    # board's sounds, the speech); and a movie of each kind (a boot logo's, streamed; the background one,
+    # held in memory; the passport's): the game plays on without each of those, naming it.
     plan="Game.rpk:flip Game.rpk:delete Chapters/Standard/ENV_Tellus.rpk:cut Chapters/Standard/THEME_Tellus.rpk:zero"
     plan="$plan Chapters/Standard/board_tellus.sdt:delete Audio/Music/music.mus:cut Audio/Music/perc0.mus:cut"
     plan="$plan Chapters/Standard/board_tellus.sdt:cut Game/Speech/Vantor/EN-US_S.sdt:cut"
+    plan="$plan Movies/EN-GB/DunmoorLogo.vp6:delete Movies/EN-GB/VantorLogo.vp6:flip Movies/EN-GB/BG_loop.vp6:cut"
+    plan="$plan Movies/EN-GB/PassportExplanation.vp6:zero"
 else
     plan=""
     for file in $list; do
@@ -156,6 +171,11 @@ damage() {
     case "$kind" in
         cut) truncate -s $((size / 2)) "$path" ;;
         zero) truncate -s $((size / 2)) "$path"; truncate -s "$size" "$path" ;;
+        random)
+            # As many bytes as it held, drawn from a generator seeded with its name.
+            python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(sys.argv[2]).randbytes(int(sys.argv[1])))' \
+                "$size" "$file" >"$path"
+            ;;
         flip)
             # Sixteen bytes spread through the file, each inverted.
             local k at byte
@@ -184,7 +204,7 @@ classify() {
     elif [ "$end" = marker ]; then
         if grep -q -i -F "$file" "$err"; then
             echo "played-on"
-        elif [ "$kind" = flip ] || [ "$kind" = zero ]; then
+        elif [ "$kind" = flip ] || [ "$kind" = zero ] || [ "$kind" = random ]; then
             echo unseen
         else
             echo silent

@@ -51,6 +51,7 @@ namespace chunk_stream {
 constexpr std::uint32_t kHeaderSize = sizeof(STREAMCHUNKHDR);
 constexpr std::uint32_t kSizeMask = 0x00FFFFFF;
 constexpr int kMaxMemoryWalk = 16 * 1024 * 1024;
+constexpr std::uint32_t kReadsToTheFileEnd = 0;  // the end type of a request whose file holds no end chunk
 
 [[nodiscard]] std::uintptr_t AlignUp(std::uintptr_t value, std::uintptr_t align) {
     return (value + align - 1) / align * align;
@@ -261,9 +262,12 @@ void STREAMHEADERtag::ReadCompleted(int n) {
         r->state = StreamFeed::kRead;
     }
     lock.Unlock();
-    if (!cancelled && reachedEnd && !endChunk && r->kind == StreamFeed::kFile && Host::FirstReportOf(r->name)) {
-        // The file ends before the request's end chunk: it has been cut short. The request ends with what
-        // was read; the file is named once.
+    // A file that ends inside a chunk, or between chunks before the end chunk its request asks for, has been
+    // cut short. A request of end type 0 (a movie's) reads to the file's end, which holds no end chunk.
+    const bool cutShort = write != parse || r->endType != chunk_stream::kReadsToTheFileEnd;
+    if (!cancelled && reachedEnd && !endChunk && cutShort && r->kind == StreamFeed::kFile &&
+        Host::FirstReportOf(r->name)) {
+        // The request ends with what was read; the file is named once.
         OSReport(
             "stream: '%s' ends at byte %d, before the end of the data asked for at byte %d: the file is cut "
             "short\n",

@@ -321,6 +321,13 @@ TEST_F(ChunkStreamTest, ChunksOfTheRingsMarkerTypesEndTheRequest) {
     EXPECT_NE(capture.Text().find("STREAM: invalid chunk (type 0xFFFFFFFF"), std::string::npos);
 }
 
+// A name not yet given in this process: a damaged file is named once a process, so a test run again in it
+// (--gtest_repeat) damages a file of another name.
+std::string FreshName(const std::string& stem) {
+    static int runs = 0;
+    return stem + "-" + std::to_string(++runs) + ".bin";
+}
+
 // A cut file gives what it still holds, and is named once as cut short, however often it is read; the whole
 // file is not named.
 TEST_F(ChunkStreamTest, EveryCutOfAFileDeliversAPrefixOfItsChunksAndNamesItOnce) {
@@ -332,20 +339,40 @@ TEST_F(ChunkStreamTest, EveryCutOfAFileDeliversAPrefixOfItsChunksAndNamesItOnce)
     const std::vector<Seen> whole = Drain(tap);
     ASSERT_EQ(whole.size(), 4U);
     EXPECT_EQ(capture.Text().find("cut short"), std::string::npos);
+    const std::string cut = FreshName("cut-short");
     for (std::size_t length = 0; length < file.size(); length += length < 120 ? 1 : 97) {
         SCOPED_TRACE(length);
-        Write("cut-short.bin", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
-        ASSERT_NE(STREAM_queuefile(tap, "cut-short.bin", 0, static_cast<int>(kEnd)), 0);
+        Write(cut, Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
+        ASSERT_NE(STREAM_queuefile(tap, cut.c_str(), 0, static_cast<int>(kEnd)), 0);
         const std::vector<Seen> seen = Drain(tap);
         ASSERT_LT(seen.size(), whole.size());
         EXPECT_TRUE(std::equal(seen.begin(), seen.end(), whole.begin()));
         EXPECT_TRUE(STREAM_isendofstream(tap));
     }
     const std::string text = capture.Text();
-    const std::string named = "stream: 'cut-short.bin' ends at byte 0, before the end of the data asked for at byte 0";
+    const std::string named = "stream: '" + cut + "' ends at byte 0, before the end of the data asked for at byte 0";
     const std::size_t at = text.find(named);
     ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_EQ(text.find("cut-short.bin", at + named.size()), std::string::npos) << text;
+    EXPECT_EQ(text.find(cut, at + named.size()), std::string::npos) << text;
+}
+
+// A request of end type 0 reads its file to the end, as a movie's does: a file of whole chunks is not cut
+// short there, and one that ends inside a chunk is.
+TEST_F(ChunkStreamTest, AFileReadToItsEndIsCutShortOnlyInsideAChunk) {
+    Host::ReportCapture capture;
+    const Bytes file = Join({Chunk(kTypeA, 100, 1), Chunk(kTypeB, 2500, 2), Chunk(kTypeA, 7, 3)});
+    STREAMHANDLE tap = Create(8192);
+    const std::string whole = FreshName("to-the-end");
+    Write(whole, file);
+    ASSERT_NE(STREAM_queuefile(tap, whole.c_str(), 0, 0), 0);
+    EXPECT_EQ(Drain(tap).size(), 3U);
+    EXPECT_EQ(capture.Text().find("cut short"), std::string::npos) << capture.Text();
+
+    const std::string cut = FreshName("to-the-end-cut");
+    Write(cut, Bytes(file.begin(), file.end() - 3));
+    ASSERT_NE(STREAM_queuefile(tap, cut.c_str(), 0, 0), 0);
+    EXPECT_EQ(Drain(tap).size(), 2U);
+    EXPECT_NE(capture.Text().find("stream: '" + cut + "' ends at byte 2628"), std::string::npos) << capture.Text();
 }
 
 TEST_F(ChunkStreamTest, DamagedMemoryBlocksNeverHang) {

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] virtual std::uint32_t GetCurrentFrameNumber() const = 0;
     [[nodiscard]] virtual float GetFrameRate() const = 0;
     virtual void ReleaseFrame(FRAME* frame) = 0;
+    // The first frame, counted from 0, whose data did not decode (the picture before it stays), or -1.
+    [[nodiscard]] virtual std::int64_t FirstUndecodedFrame() const { return -1; }
 };
 
 class DECODER {

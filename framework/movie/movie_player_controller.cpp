@@ -11,7 +11,10 @@
 #include "foundation/threads/thread.h"
 #include "framework/commandline/command_line.h"
 #include "framework/movie/movie_data_manager.h"
+#include "framework/movie/movie_header.h"
 #include "framework/text/locale.h"
+#include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 
 int g_currentMovieName = 0;
 
@@ -28,6 +31,27 @@ const char* LanguageCode() {
 
 bool IsBackgroundMovie(const char* name) {
     return std::strcmp(name, "BG_loop") == 0 || std::strcmp(name, "BG") == 0;
+}
+
+// Every movie can be done without: a damaged one is named once a run, and the game goes on.
+void NameDamagedMovie(const char* file, const char* problem) {
+    if (Host::FirstReportOf(file)) {
+        OSReport("movie: %s %s; the game goes on without it\n", file, problem);
+    }
+}
+
+// The byte at which a movie held in memory stops being whole chunks (its size when it is whole): a chunk
+// that runs past the block, or a size word below a chunk's header, means a file cut short or damaged.
+std::uint32_t WholeChunksUpTo(const std::uint8_t* block, std::uint32_t size) {
+    std::uint32_t at = 0;
+    while (size - at >= MOVRA::kChunkHeaderBytes) {
+        const std::uint32_t chunk = MOVRA::ReadChunkSize(block + at);
+        if (chunk < MOVRA::kChunkHeaderBytes || chunk > size - at) {
+            return at;
+        }
+        at += chunk;
+    }
+    return at;
 }
 
 }  // namespace
@@ -89,11 +113,14 @@ void CMoviePlayerController::Play(const SPlayMovieInfo& info, MOVRA::iAV_PLAYER_
             config.Memory = {asset->m_pAsset, static_cast<int>(asset->m_AssetSize)};
             haveVideo = true;
         }
+        const bool preloaded = std::strcmp(m_PreloadMovies.m_FileName, name) == 0 && m_PreloadPath[0] != '\0';
+        std::snprintf(m_PlayingFile, sizeof m_PlayingFile, "%s", preloaded ? m_PreloadPath : fileName);
     } else {
         config.loadMode = MOVRA::STREAM;
         std::snprintf(m_VideoPath, sizeof m_VideoPath, "%s/%s/%s", "Movies",
                       info.bCheckForLocalisedData ? LanguageCode() : "Neutral", fileName);
         config.videoFile = m_VideoPath;
+        std::snprintf(m_PlayingFile, sizeof m_PlayingFile, "%s", m_VideoPath);
         haveVideo = true;
     }
     if (info.pAudioStreamName != nullptr && info.pAudioStreamName[0] != '\0') {
@@ -121,7 +148,21 @@ void CMoviePlayerController::Play(const SPlayMovieInfo& info, MOVRA::iAV_PLAYER_
             m_PlaybackAttemptedCallback(kMovieStarted, fileName);
         }
     } else {
+        NameDamagedMovie(m_PlayingFile, "does not play (missing, or no first frame to show)");
         Stop();
+    }
+}
+
+void CMoviePlayerController::NameUndecodedFrames() const {
+    const MOVRA::AV_PLAYER* player = m_pMoviePlayer != nullptr ? m_pMoviePlayer->Player() : nullptr;
+    const MOVRA::DECODER* decoder = player != nullptr ? player->Decoder() : nullptr;
+    const MOVRA::CODEC* codec = decoder != nullptr ? decoder->Codec() : nullptr;
+    const std::int64_t frame = codec != nullptr ? codec->FirstUndecodedFrame() : -1;
+    if (frame >= 0) {
+        char problem[96];
+        std::snprintf(problem, sizeof problem, "is damaged: frame %lld does not decode and the picture before it stays",
+                      static_cast<long long>(frame));
+        NameDamagedMovie(m_PlayingFile, problem);
     }
 }
 
@@ -129,6 +170,7 @@ void CMoviePlayerController::Stop() {
     if (m_pMoviePlayer == nullptr) {
         return;
     }
+    NameUndecodedFrames();
     m_pMoviePlayer->Stop();
     m_pMoviePlayer = nullptr;
     gSovAllocator.DeAlloc(m_pBigSubtitleBuffer);
@@ -140,6 +182,7 @@ void CMoviePlayerController::Update() {
     if (m_pMoviePlayer == nullptr) {
         return;
     }
+    NameUndecodedFrames();
     if (!m_pMoviePlayer->IsMoviePlaying()) {
         Stop();
     } else if (m_PlaybackAttemptedCallback != nullptr) {
@@ -179,11 +222,11 @@ void CMoviePlayerController::requestAsyncLoad(const char* name) {
     }
     std::snprintf(slot.m_FileName, sizeof slot.m_FileName, "%s", name);
     slot.m_IsReadyLoad = true;
-    char path[256];
-    std::snprintf(path, sizeof path, "%s/%s/%s.vp6", "Movies", LanguageCode(), slot.m_FileName);
-    slot.m_AsyncFileHandle = SOV_SYNC_open(path);
+    std::snprintf(m_PreloadPath, sizeof m_PreloadPath, "%s/%s/%s.vp6", "Movies", LanguageCode(), slot.m_FileName);
+    slot.m_AsyncFileHandle = SOV_SYNC_open(m_PreloadPath);
     if (slot.m_AsyncFileHandle == 0) {
         slot.m_IsLoadFailed = true;  // no read was started
+        NameDamagedMovie(m_PreloadPath, "does not open");
         return;
     }
     const int size = SOV_SYNC_getsize(slot.m_AsyncFileHandle);
@@ -194,6 +237,7 @@ void CMoviePlayerController::requestAsyncLoad(const char* name) {
         (void)SOV_SYNC_close(slot.m_AsyncFileHandle);
         slot.m_AsyncFileHandle = 0;
         slot.m_IsLoadFailed = true;
+        NameDamagedMovie(m_PreloadPath, size > 0 ? "does not fit in memory" : "is empty");
         return;
     }
     SOV_read(slot.m_AsyncFileHandle, 0, memory, size);
@@ -220,7 +264,18 @@ int CMoviePlayerController::waitAsyncLoad() {
     const int bytesRead = SOV_getsize();
     (void)SOV_SYNC_close(slot.m_AsyncFileHandle);
     slot.m_AsyncFileHandle = 0;
-    if (status != kFileOpDone || bytesRead != static_cast<int>(slot.m_DataSize)) {
+    // A movie cut short or damaged in its chunks would be played from memory past what it holds, over and
+    // over as it loops: it is refused, as a read that failed.
+    const bool read = status == kFileOpDone && bytesRead == static_cast<int>(slot.m_DataSize);
+    const std::uint32_t whole =
+        read ? WholeChunksUpTo(static_cast<const std::uint8_t*>(slot.m_Data), slot.m_DataSize) : 0;
+    if (!read || whole != slot.m_DataSize) {
+        char problem[96];
+        if (read) {
+            std::snprintf(problem, sizeof problem, "is cut short or damaged: its chunks end at byte %u of %u", whole,
+                          slot.m_DataSize);
+        }
+        NameDamagedMovie(m_PreloadPath, read ? problem : "could not be read");
         delete[] static_cast<std::uint8_t*>(slot.m_Data);
         slot.m_Data = nullptr;
         slot.m_DataSize = 0;

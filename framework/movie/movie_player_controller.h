@@ -71,6 +71,9 @@ public:
     [[nodiscard]] std::uint8_t* SubtitleBuffer() const { return static_cast<std::uint8_t*>(m_pBigSubtitleBuffer); }
 
 private:
+    // Names the movie playing once on standard error when one of its frames did not decode.
+    void NameUndecodedFrames() const;
+
     MOVRA::SMPlayer* m_pMoviePlayer = nullptr;
     bool m_Disable = false;
     std::uint32_t m_AudioVolume = 0;
@@ -80,6 +83,8 @@ private:
     // The paths of the movie playing: its player keeps them.
     char m_VideoPath[256] = {};
     char m_AudioPath[256] = {};
+    char m_PlayingFile[256] = {};  // the file of the movie playing, as a damaged one is named
+    char m_PreloadPath[256] = {};
 };
 
 // The library's memory: blocks of the stream allocator; the name and the other arguments are ignored.

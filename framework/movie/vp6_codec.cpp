@@ -44,6 +44,9 @@ VP6_CODEC_INTERNAL::~VP6_CODEC_INTERNAL() {
     }
     VP6_StopDecoder(&m_pPB_INST);
     VP6_VPDeInitLibrary();
+    // The decoder's memory is the movie library's only while a codec lives: once the movie is over that
+    // memory is not lent any more, and a later decoder without a codec would be refused its buffers.
+    Vp6::SetAllocator(nullptr);
 }
 
 int VP6_CODEC_INTERNAL::Init(DECODER* decoder, CHUNK*) {
@@ -129,9 +132,7 @@ FRAME* VP6_CODEC_INTERNAL::GetFrame(std::uint32_t frameNumber) {
         } else if (behind >= 1 && chunk != nullptr && chunk->m_DataToDecodeSize >= kChunkHeaderBytes &&
                    VP6_CODEC_is_chunk_for_codec(ReadChunkTag(chunk->m_DataToDecode))) {
             // One frame dropped: decoded so that later frames have their reference, never shown.
-            (void)VP6_DecodeFrameToYUV(m_pPB_INST, chunk->m_DataToDecode + kChunkHeaderBytes,
-                                       chunk->m_DataToDecodeSize - kChunkHeaderBytes, static_cast<int>(m_Width),
-                                       static_cast<int>(m_Height));
+            (void)DecodePayload(*chunk);
             Release(chunk);
             chunk = TakeChunk();
         }
@@ -158,11 +159,8 @@ FRAME* VP6_CODEC_INTERNAL::Decode(CHUNK* chunk) {
     if (chunk->m_DataToDecodeSize < kChunkHeaderBytes) {
         return frame;  // nothing to decode: the previous picture
     }
-    const int result = VP6_DecodeFrameToYUV(m_pPB_INST, chunk->m_DataToDecode + kChunkHeaderBytes,
-                                            chunk->m_DataToDecodeSize - kChunkHeaderBytes, static_cast<int>(m_Width),
-                                            static_cast<int>(m_Height));
     YUV_BUFFER_CONFIG config;
-    if (result == 0 && VP6_GetYUVConfig(m_pPB_INST, &config) == 0) {
+    if (DecodePayload(*chunk) && VP6_GetYUVConfig(m_pPB_INST, &config) == 0) {
         FRAME::m_Shp->data = config.YBufferStart;
         FRAME::m_Shp->size =
             static_cast<std::uint32_t>(Vp6PictureBytes(static_cast<int>(m_Width), static_cast<int>(m_Height)));
@@ -170,6 +168,17 @@ FRAME* VP6_CODEC_INTERNAL::Decode(CHUNK* chunk) {
         FRAME::m_Shp->height = static_cast<std::uint16_t>(m_Height);
     }
     return frame;
+}
+
+bool VP6_CODEC_INTERNAL::DecodePayload(const CHUNK& chunk) {
+    const int result = VP6_DecodeFrameToYUV(m_pPB_INST, chunk.m_DataToDecode + kChunkHeaderBytes,
+                                            chunk.m_DataToDecodeSize - kChunkHeaderBytes, static_cast<int>(m_Width),
+                                            static_cast<int>(m_Height));
+    if (result != 0 && m_FirstUndecodedFrame < 0) {
+        // Chunks are counted from the header's: the first frame is the second chunk taken.
+        m_FirstUndecodedFrame = m_CurrentFrameNumber >= 2 ? m_CurrentFrameNumber - 2 : 0;
+    }
+    return result == 0;
 }
 
 void VP6_CODEC_INTERNAL::ReleaseFrame(FRAME* frame) {

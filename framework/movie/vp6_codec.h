@@ -32,6 +32,7 @@ public:
     [[nodiscard]] std::uint32_t GetCurrentFrameNumber() const override { return m_CurrentFrameNumber; }
     [[nodiscard]] float GetFrameRate() const override { return m_FrameRate; }
     void ReleaseFrame(FRAME* frame) override;
+    [[nodiscard]] std::int64_t FirstUndecodedFrame() const override { return m_FirstUndecodedFrame; }
 
     [[nodiscard]] std::uint32_t Width() const { return m_Width; }
     [[nodiscard]] std::uint32_t Height() const { return m_Height; }
@@ -44,6 +45,8 @@ private:
     void Release(CHUNK* chunk);
     bool ReadHeader(CHUNK* chunk);
     FRAME* Decode(CHUNK* chunk);
+    // Decodes a frame chunk's payload into the decoder's picture; a failure is remembered.
+    bool DecodePayload(const CHUNK& chunk);
 
     VP6_INSTANCE m_pPB_INST = nullptr;
     std::uint32_t m_Width = 0;
@@ -54,6 +57,7 @@ private:
     int m_FirstTime = 1;
     bool m_Refused = false;  // the header was refused: the movie yields no frame
     std::uint32_t m_CurrentFrameNumber = 0;
+    std::int64_t m_FirstUndecodedFrame = -1;
     VP6_FRAME* m_Frames = nullptr;  // the used and free frames, in the library's memory
     std::uint32_t m_FrameCount = 0;
     DECODER* m_Decoder = nullptr;

@@ -6,5 +6,8 @@ namespace Host {
 
 // True the first time `name` is asked about (the newest 32 names are kept); false for an empty name.
 [[nodiscard]] bool FirstReportOf(const char* name);
+// Forgets every name asked about, as a new run would: for a test that checks a damaged file is named, so
+// that it checks the same when run again in one process.
+void ForgetReports();
 
 }  // namespace Host

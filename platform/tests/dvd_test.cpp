@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ TEST_F(DiscTest, FindsFilesAndReadsTheGameCode) {
 
 // A disc without its disc.id still plays, with no game code; the file's absence is said once.
 TEST_F(DiscTest, ADiscWithoutItsIdPlaysWithNoGameCodeAndSaysSoOnce) {
+    Host::ForgetReports();  // the damaged file is named again, however often the test runs
     std::filesystem::remove(mRoot / "disc.id");
     Host::ReportCapture capture;
     Host::Disc::SetRoot(mRoot.string());

@@ -55,7 +55,11 @@ bool Read(const std::string& path, Sound& sound, std::string* error) {
     if (!in) {
         return Fail(error, "cannot open " + path);
     }
-    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one go: a run's sound is tens of megabytes, slow to read a byte at a time under the sanitizers.
+    in.seekg(0, std::ios::end);
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
         return Fail(error, path + " is not a RIFF WAVE file");
     }

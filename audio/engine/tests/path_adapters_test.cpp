@@ -13,6 +13,7 @@
 #include "audio/engine/music/path_service.h"
 #include "audio/engine/tests/path_fakes.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 #include "tools/sound/sound_music_map_writer.h"
 
 namespace {
@@ -152,6 +153,7 @@ TEST_F(PathFileAdapterTest, AMissingSubBankFileLeavesNothingClaimed) {
 // file cut short is not read on into the buffer's spare bytes. A bank refused is named once, and the track
 // plays on without it.
 TEST_F(PathFileAdapterTest, ASubBankHoldsNoMoreThanItsFileAndARefusedOneIsNamed) {
+    Host::ForgetReports();  // the damaged file is named again, however often the test runs
     Host::ReportCapture capture;
     Write("short0.mus", file_test::Pattern(100));
     PATHTRACK* const track = BankTrack("short.mus");

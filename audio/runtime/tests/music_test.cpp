@@ -33,6 +33,7 @@
 #include "framework/commandline/command_line.h"
 #include "platform/ax/ax.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 #include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_mixer_writer.h"
 #include "tools/sound/sound_music_map_writer.h"
@@ -434,6 +435,7 @@ TEST_F(MusicChannel, TheBusLevelScalesEveryTrack) {
 // Registration that cannot finish is reported and lets the turn go, so a level load goes on without the
 // music; a resource unloaded while it waits is never reached.
 TEST_F(MusicChannel, FailedRegistrationsAreReportedAndEndTheTurn) {
+    Host::ForgetReports();  // the damaged file is named again, however often the test runs
     struct Case {
         const char* what;
         const char* missing;  // a file taken off the disc

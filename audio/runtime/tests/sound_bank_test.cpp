@@ -11,6 +11,7 @@
 #include "audio/runtime/tests/console_image.h"
 #include "audio/runtime/tests/trace_capture.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 #include "tools/sound/sound_bath_table.h"
 
 namespace sound_bank_test {
@@ -177,6 +178,7 @@ protected:
 };
 
 TEST_F(StreamedBankFile, AFileCutBeforeASamplesStartIsRefusedAndAMissingOneNamed) {
+    Host::ForgetReports();  // the damaged file is named again, however often the test runs
     Host::ReportCapture capture;
     auto* table = reinterpret_cast<char*>(mTable.data());
     Write("Banks/whole.sdt", std::vector<std::uint8_t>(0x2001, 1));

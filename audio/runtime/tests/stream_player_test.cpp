@@ -18,6 +18,7 @@
 #include "audio/runtime/brisel/user_data_notifier.h"
 #include "audio/runtime/tests/trace_capture.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_report_once.h"
 #include "platform/os/os_thread.h"
 #include "tools/formats/byte_put.h"
 #include "tools/sound/sound_streamed_bank_writer.h"
@@ -327,6 +328,7 @@ TEST_F(StreamPlayerTest, ASegmentedStreamAsksItsInstanceForEachNextSection) {
 // A section that cannot play flags its slot; the back end's next update then stops it with -2. The
 // loader is idle again after every failure, so later requests still play.
 TEST_F(StreamPlayerTest, SectionsThatCannotPlayFlagTheirSlotAndLeaveTheLoaderFree) {
+    Host::ForgetReports();  // the damaged file is named again, however often the test runs
     Host::ReportCapture report;
     std::vector<std::uint8_t> hash = Section("", 0, 0, 64, 128);
     std::copy_n("HASH", 4, hash.begin() + 4);

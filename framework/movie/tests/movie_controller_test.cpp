@@ -17,6 +17,7 @@
 #include "framework/movie/vantor_movie_player.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_report.h"
+#include "tests/support/wait_until.h"
 #include "tools/formats/movie_writer.h"
 
 namespace movie_controller_test {
@@ -184,12 +185,13 @@ TEST_F(MovieController, APreloadIsRegisteredWhenItsReadCompletes) {
     controller.requestAsyncLoad("BG_loop");
     EXPECT_EQ(movies.FindByPrefix("BG_loop.mem"), nullptr);
     int result = KRELL::FMV::kPreloadLoading;
-    for (int wait = 0; wait < 100000 && result == KRELL::FMV::kPreloadLoading; ++wait) {
+    EXPECT_TRUE(test_wait::Until([&] {
         result = controller.waitAsyncLoad();
         if (result == KRELL::FMV::kPreloadLoading) {
             EXPECT_EQ(movies.FindByPrefix("BG_loop.mem"), nullptr);
         }
-    }
+        return result != KRELL::FMV::kPreloadLoading;
+    }));
     ASSERT_EQ(result, KRELL::FMV::kPreloadDone);
     const KRELL::FMVAsset* asset = movies.FindByPrefix("BG_loop.mem");
     ASSERT_NE(asset, nullptr);
@@ -204,9 +206,10 @@ TEST_F(MovieController, AFailedPreloadIsNeverRegisteredAndKeepsItsSlot) {
     Host::Disc::FailNextReads(1000);
     controller.requestAsyncLoad("BG_loop");
     int result = KRELL::FMV::kPreloadLoading;
-    for (int wait = 0; wait < 100000 && result == KRELL::FMV::kPreloadLoading; ++wait) {
+    EXPECT_TRUE(test_wait::Until([&] {
         result = controller.waitAsyncLoad();
-    }
+        return result != KRELL::FMV::kPreloadLoading;
+    }));
     Host::Disc::FailNextReads(0);
     EXPECT_EQ(result, KRELL::FMV::kPreloadFailed);
     EXPECT_EQ(controller.waitAsyncLoad(), KRELL::FMV::kPreloadFailed);
@@ -217,6 +220,81 @@ TEST_F(MovieController, AFailedPreloadIsNeverRegisteredAndKeepsItsSlot) {
     CMoviePlayerController fresh;
     fresh.requestAsyncLoad("missing");
     EXPECT_EQ(fresh.waitAsyncLoad(), KRELL::FMV::kPreloadFailed);
+}
+
+// A movie name not yet used in this process: a damaged movie is named once a run, so a test run again in the
+// same process (--gtest_repeat) damages one of another name.
+std::string FreshName(const char* stem) {
+    static int runs = 0;
+    return std::string(stem) + std::to_string(++runs);
+}
+
+// Every movie can be done without: a damaged one is named once on standard error and the game goes on,
+// its picture kept where a frame does not decode.
+TEST_F(MovieController, ADamagedMovieIsNamedOnceAndTheGameGoesOn) {
+    Host::ReportCapture report;
+    const std::string missing = FreshName("missing");
+    controller.Play(SPlayMovieInfo(missing.c_str()), nullptr);
+    controller.Play(SPlayMovieInfo(missing.c_str()), nullptr);
+    EXPECT_FALSE(controller.IsStarted());
+    const std::string named = "movie: Movies/EN-GB/" + missing + ".vp6 does not play";
+    ASSERT_NE(report.Text().find(named), std::string::npos) << report.Text();
+    EXPECT_EQ(report.Text().find(named, report.Text().find(named) + 1), std::string::npos) << report.Text();
+
+    report.Clear();
+    const std::string bad = FreshName("bad-frame");
+    Write("Movies/EN-GB/" + bad + ".vp6", Tools::MovieWriter()
+                                              .Header(16, 8, 1000, 1)
+                                              .KeyFrame({21, 0, 0})
+                                              .KeyFrame({movie_test::kRefusedFrame, 0, 0})
+                                              .KeyFrame({23, 0, 0})
+                                              .Bytes());
+    controller.Play(SPlayMovieInfo(bad.c_str()), nullptr);
+    EXPECT_EQ(PlayOut(), (std::vector<int>{21, 21, 23}));
+    EXPECT_NE(report.Text().find("movie: Movies/EN-GB/" + bad +
+                                 ".vp6 is damaged: frame 1 does not decode and the picture before it stays; the "
+                                 "game goes on without it"),
+              std::string::npos)
+        << report.Text();
+}
+
+// The background movie is played from memory over and over: one cut short or damaged in its chunks is
+// refused and named, as one that does not open; a whole one is named for nothing.
+TEST_F(MovieController, ABackgroundMovieCutShortOrMissingIsRefusedAndNamed) {
+    const Bytes movie = Movie(3, 40);
+    struct Case {
+        const char* what;
+        std::size_t length;  // of the file; 0 leaves it out
+        const char* named;
+    };
+    for (const Case c :
+         {Case{"whole", movie.size(), nullptr},
+          Case{"cut inside a chunk", movie.size() - 2, "is cut short or damaged: its chunks end at byte"},
+          Case{"missing", 0, "does not open"}}) {
+        SCOPED_TRACE(c.what);
+        Host::ReportCapture report;
+        const std::string name = FreshName("BG_loop");
+        if (c.length > 0) {
+            Write("Movies/EN-GB/" + name + ".vp6",
+                  Bytes(movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(c.length)));
+        }
+        CMoviePlayerController preloader;
+        preloader.requestAsyncLoad(name.c_str());
+        int result = KRELL::FMV::kPreloadLoading;
+        EXPECT_TRUE(test_wait::Until([&] {
+            result = preloader.waitAsyncLoad();
+            return result != KRELL::FMV::kPreloadLoading;
+        }));
+        const std::string file = "movie: Movies/EN-GB/" + name + ".vp6 ";
+        if (c.named == nullptr) {
+            EXPECT_EQ(result, KRELL::FMV::kPreloadDone);
+            EXPECT_EQ(report.Text().find(file), std::string::npos) << report.Text();
+        } else {
+            EXPECT_EQ(result, KRELL::FMV::kPreloadFailed);
+            EXPECT_EQ(movies.FindByPrefix((name + ".mem").c_str()), nullptr);
+            EXPECT_NE(report.Text().find(file + c.named), std::string::npos) << report.Text();
+        }
+    }
 }
 
 TEST(MovieData, HoldsEightMoviesByTheirBaseNames) {

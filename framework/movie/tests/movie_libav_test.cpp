@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,25 +100,36 @@ TEST_F(MovieLibav, OurFlatKeyFramesDecodeIntoTheBorderedPictureAndTheTexture) {
 namespace movie_libav_test {
 
 // Every movie the disc step writes, in every language's folder: each key frame decodes, and none is one flat
-// colour (a picture of ours, not an empty one).
+// colour (a picture of ours, not an empty one). The folders share their files: each distinct file is decoded
+// once.
 TEST(DiscMovies, EveryFrameOfEveryMovieDecodesIntoAPicture) {
     const std::filesystem::path movies = std::filesystem::path(VANTOR_DEMO_DISC_DIR) / "Movies";
+    const std::set<std::string> expected = {"DunmoorLogo",    "VantorLogo",          "BG",
+                                            "BG_loop",        "PassportExplanation", "PassportFuture",
+                                            "PassportSweets", "PassportCheese",      "PassportJungle",
+                                            "PassportIce",    "PassportDeco",        "PassportCardboard"};
     ASSERT_EQ(VP6_VPInitLibrary(), 0);
-    std::set<std::string> names;
+    std::set<std::string> decoded;
     int languages = 0;
     for (const auto& language : std::filesystem::directory_iterator(movies)) {
         if (!language.is_directory() || language.path().filename() == "Audio") {
             continue;
         }
         ++languages;
+        std::set<std::string> names;
         for (const auto& file : std::filesystem::directory_iterator(language.path())) {
             if (file.path().extension() != ".vp6") {
                 continue;
             }
             SCOPED_TRACE(file.path().string());
             names.insert(file.path().stem().string());
-            std::ifstream in(file.path(), std::ios::binary);
-            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+            // Read in one go: a byte at a time, the test's unoptimised code spent most of its time reading.
+            std::vector<std::uint8_t> bytes(std::filesystem::file_size(file.path()));
+            std::ifstream(file.path(), std::ios::binary)
+                .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!decoded.insert(std::string(bytes.begin(), bytes.end())).second) {
+                continue;  // the same movie as another folder's
+            }
             const auto word = [&](std::size_t at) {
                 return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
                                                   static_cast<std::uint32_t>(bytes[at + 3]) << 24);
@@ -157,13 +167,10 @@ TEST(DiscMovies, EveryFrameOfEveryMovieDecodesIntoAPicture) {
             VP6_StopDecoder(&decoder);
             EXPECT_GT(frames, 0);
         }
+        EXPECT_EQ(names, expected) << language.path();
     }
     EXPECT_GT(languages, 1);
-    const std::set<std::string> expected = {"DunmoorLogo",    "VantorLogo",          "BG",
-                                            "BG_loop",        "PassportExplanation", "PassportFuture",
-                                            "PassportSweets", "PassportCheese",      "PassportJungle",
-                                            "PassportIce",    "PassportDeco",        "PassportCardboard"};
-    EXPECT_EQ(names, expected);
+    EXPECT_GE(decoded.size(), expected.size());
 }
 
 }  // namespace movie_libav_test

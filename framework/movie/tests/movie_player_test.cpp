@@ -14,6 +14,7 @@
 #include "framework/movie/vp6_codec.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_time.h"
+#include "tests/support/wait_until.h"
 #include "tools/formats/movie_writer.h"
 
 namespace movie_player_test {
@@ -117,12 +118,13 @@ TEST_F(MoviePlayer, SoundFromItsOwnFileGoesThroughItsOwnStream) {
     MOVRA::FRAME* first = player.GetFirstFrame(1, 33);
     EXPECT_EQ(PlayToEnd(player, first), (std::vector<int>{0, 1}));
     std::vector<int> audio;
-    for (int wait = 0; wait < 100000 && audio.empty(); ++wait) {
+    EXPECT_TRUE(test_wait::Until([&] {
         if (STREAMCHUNKHDR* chunk = STREAM_get(sound.lastTap)) {
             audio.push_back(reinterpret_cast<const std::uint8_t*>(chunk)[8]);
             STREAM_release(sound.lastTap, chunk);
         }
-    }
+        return !audio.empty();
+    }));
     EXPECT_EQ(audio, std::vector<int>{5});
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -123,10 +124,31 @@ std::vector<std::int16_t> DecodeWiiWav(const std::string& bytes, int& rate) {
 class SoundPackTest : public testing::Test {
 protected:
     void SetUp() override {
-        mOut = fs::temp_directory_path() / ("vantor-sound-pack-" + std::to_string(::getpid()));
-        fs::remove_all(mOut);
+        mOwn = fs::temp_directory_path() / ("vantor-sound-pack-" + std::to_string(::getpid()));
+        fs::remove_all(mOwn);
+        mOut = mOwn;
     }
-    void TearDown() override { fs::remove_all(mOut); }
+    void TearDown() override { fs::remove_all(mOwn); }
+    static void TearDownTestSuite() {
+        if (sWholeStatus) {
+            fs::remove_all(sWhole);
+            fs::remove(sWhole.string() + ".err");
+            sWholeStatus.reset();
+        }
+    }
+
+    // The pack of the table's whole list, written once for the tests that only read it (a run of the tool
+    // takes seconds under the sanitizers); the test's output folder is then that pack's. The tool's status.
+    int WholePack() {
+        if (!sWholeStatus) {
+            sWhole = fs::temp_directory_path() / ("vantor-sound-pack-whole-" + std::to_string(::getpid()));
+            fs::remove_all(sWhole);
+            mOut = sWhole;
+            sWholeStatus = RunPack(TablesList());
+        }
+        mOut = sWhole;
+        return *sWholeStatus;
+    }
 
     int RunPack(const std::vector<std::string>& categories) const {
         std::string command = std::string(VANTOR_SOUND_PACK_TOOL) + " " + VANTOR_DEMO_DIR_PATH "/sounds " +
@@ -138,10 +160,13 @@ protected:
     }
 
     fs::path mOut;
+    fs::path mOwn;
+    static inline fs::path sWhole;
+    static inline std::optional<int> sWholeStatus;
 };
 
 TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
-    ASSERT_EQ(RunPack(TablesList()), 0) << ReadText(mOut.string() + ".err");
+    ASSERT_EQ(WholePack(), 0) << ReadText(mOut.string() + ".err");
 
     struct Category {
         Tools::CategoryLayout layout;
@@ -221,7 +246,7 @@ TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
 // go at once to an audio node of the tune track that loops a bar alternating its number's two tones, and the
 // project is one vantor-sound makes.
 TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
-    ASSERT_EQ(RunPack(TablesList()), 0) << ReadText(mOut.string() + ".err");
+    ASSERT_EQ(WholePack(), 0) << ReadText(mOut.string() + ".err");
     Tools::MusicProjectLayout project;
     std::string error;
     ASSERT_TRUE(Tools::ParseMusicRecipe(ReadText(mOut / "vantor.music"), "vantor.music", project, error)) << error;
@@ -291,7 +316,7 @@ TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
 // Every speaker sample the table names is a "WiiWAV" file of that name, played once, whose samples hold its
 // number's two tones together and neither of its neighbours'; names met again are one sample.
 TEST_F(SoundPackTest, EverySpeakerSampleHoldsItsOwnTonePair) {
-    ASSERT_EQ(RunPack(TablesList()), 0) << ReadText(mOut.string() + ".err");
+    ASSERT_EQ(WholePack(), 0) << ReadText(mOut.string() + ".err");
     std::vector<std::string> numbered;
     for (const Sounds::Line* line : Sounds::kAllSpeakerSamples) {
         const std::string name = line->mName;
