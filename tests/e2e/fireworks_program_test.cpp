@@ -30,15 +30,15 @@ constexpr int kLapPictureGap = 10;
 // no wage; the summary's start, the intro's tune skipped and the fly-by's Start.
 std::string TwoPeopleLeastCash() {
     return Step(300, "A") + Step(100, "A") + Step(100, "B") + Step(100, "LEFT") + Step(20, "A") +
-           Step(100, "A") +                                             // one remote
-           Step(100, "RIGHT") + Step(20, "A") +                         // two people
-           Step(100, "A") + Step(100, "A") +                            // their seats
-           Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") + Step(20, "A") +  // an empty seat
-           Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A") +           // the summary
-           Step(189, "UP") + Step(20, "A") +                                                   // the house rules
+           Step(100, "A") +                                                                     // one remote
+           Step(100, "RIGHT") + Step(20, "A") +                                                 // two people
+           Step(100, "A") + Step(100, "A") +                                                    // their seats
+           Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") + Step(20, "A") +   // an empty seat
+           Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A") +            // the summary
+           Step(189, "UP") + Step(20, "A") +                                                    // the house rules
            Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") +  // the cash
-           Step(20, "DOWN") + Step(20, "A") + Step(20, "A") +                                  // the wage
-           Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "A") +                               // OK
+           Step(20, "DOWN") + Step(20, "A") + Step(20, "A") +                                   // the wage
+           Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "A") +                                // OK
            Step(100, "RIGHT") + Step(20, "A") + classic_person_script::SkipTheIntroTune() + Step(87, "A");
 }
 
@@ -46,8 +46,9 @@ std::string TwoPeopleLeastCash() {
 std::string Answers(const int count) {
     std::string script;
     for (int i = 0; i < count; ++i) {
-        script += Until(300, "Press A to roll dice|Accounts or|Do you want to buy|leave jail?|Started New accounts|"
-                             "Declare bankruptcy?") +
+        script += Until(300,
+                        "Press A to roll dice|Accounts or|Do you want to buy|leave jail?|Started New accounts|"
+                        "Declare bankruptcy?") +
                   Step(15, "B") + Step(15, "RIGHT") + Step(10, "A");
     }
     return script;
@@ -137,8 +138,7 @@ TEST(FireworksProgramTest, APersonsWinOpensTheLapWithFireworksWhoseGlowLightsThe
     EXPECT_EQ(board[static_cast<std::size_t>(glowTo + 3)], sunlit) << seen;
     // The shells bursting over the board, and the board in their glow.
     EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", "fireworks_shells", lap[7])) << seen;
-    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", "fireworks_glow",
-                                       lap[static_cast<std::size_t>(glowFrom)]))
+    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", "fireworks_glow", lap[static_cast<std::size_t>(glowFrom)]))
         << seen;
     std::filesystem::remove_all(root);
 }

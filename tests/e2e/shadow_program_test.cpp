@@ -54,8 +54,8 @@ Host::GXPicture Read(const std::filesystem::path& frames, const std::string& nam
 // on the square it went to, the presenter standing behind it, before the square's message comes up.
 TEST(ShadowProgramTest, ThePiecesOutlineLiesOnTheSquaresAwayFromTheSunWhileItHopsAndWhereItStands) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-shadows");
-    const std::string script = classic_person_script::TwoSeatsToThePersonsFirstMove() + Picture(20, "hopping") +
-                               Picture(90, "standing");
+    const std::string script =
+        classic_person_script::TwoSeatsToThePersonsFirstMove() + Picture(20, "hopping") + Picture(90, "standing");
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
          "-frameat=1", "-edition=tellus", "-MaxFrames=" + std::to_string(kMaxFrames)},

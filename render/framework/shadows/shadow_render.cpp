@@ -95,8 +95,8 @@ eCallResult ShadowRender::Init() {
     EngineMaterialManager::SetAlphaTest_Method(geom_shadow_prepass_apply, 5);
     // The resolve material carries the mask's texture: drawn at its layer, it regenerates the texture from
     // the region it is bound to, after the silhouettes and before the world is drawn over them.
-    geom_shadow_texture_resolve = LayerManager::_Register_Material(
-        mask, LayerManager::GROUP_DEFAULT_SHADOWMAP, 111, 0, 0, LayerManager::LT_OPAQUE, __FILE__, __LINE__);
+    geom_shadow_texture_resolve = LayerManager::_Register_Material(mask, LayerManager::GROUP_DEFAULT_SHADOWMAP, 111, 0,
+                                                                   0, LayerManager::LT_OPAQUE, __FILE__, __LINE__);
     geom_shadow_fill_main = Register(nullptr, LayerManager::GROUP_DEFAULT_SHADOWMAP, 7);
     EngineMaterialManager::SetZTestMode(geom_shadow_fill_main, ZDEPTHTEST_ALWAYS);
     EngineMaterialManager::SetZWriteEnable(geom_shadow_fill_main, false);
@@ -148,10 +148,9 @@ void ShadowRender::BeginFrame() {
     // the frame's first tile: the silhouettes are drawn without the tiles' projections, so that one copy holds
     // the whole screen's mask.
     if (geom_shadow_tex != 0) {
-        static_cast<void>(EngineTextureManager::Bind_Texture(geom_shadow_tex, static_cast<std::int32_t>(handle),
-                                                             static_cast<std::uint16_t>(region->Width),
-                                                             static_cast<std::uint16_t>(region->Height), kMaskFormat,
-                                                             nullptr, 0));
+        static_cast<void>(EngineTextureManager::Bind_Texture(
+            geom_shadow_tex, static_cast<std::int32_t>(handle), static_cast<std::uint16_t>(region->Width),
+            static_cast<std::uint16_t>(region->Height), kMaskFormat, nullptr, 0));
     }
     Scene::AddTextureResolvePrimitive(geom_shadow_texture_resolve);
     Scene::AddChangeRegionPSMPrimitive(geom_shadow_texture_resolve, handle, kResolvedFormat, false);
