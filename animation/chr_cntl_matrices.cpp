@@ -4,6 +4,7 @@
 
 #include "animation/chr_cntl.h"
 #include "animation/qrt_runtime/anim_frame.h"
+#include "animation/qrt_runtime/anim_trace.h"
 #include "foundation/maths/float_quat.h"
 
 namespace {
@@ -240,6 +241,9 @@ bool ChrCntl_Locator_GetMatrix(const ChrCntl_AnimViewInfo_s* view, std::int32_t 
         bone = view->bones[static_cast<std::size_t>(locator.boneIndex)];
     }
     *matrix = LocalMatrix(locator.rotation, locator.translation) * bone;
+    if (QV::QRT::AnimTrace_Enabled()) {
+        QV::QRT::AnimTrace_LocatorPlaced(locator, index, view->modelIndex);
+    }
     return true;
 }
 

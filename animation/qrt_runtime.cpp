@@ -1,9 +1,11 @@
 #include "animation/qrt_runtime.h"
 
+#include "animation/qrt_runtime/anim_trace.h"
 #include "animation/qrt_runtime/frame_cache.h"
 #include "animation/qrt_runtime/motion_events.h"
 #include "animation/qrt_runtime/skeleton_filter_cache.h"
 #include "foundation/memory/global_allocator.h"
+#include "framework/commandline/command_line.h"
 #include "foundation/memory/local_heap.h"
 #include "foundation/memory/named_new.h"
 
@@ -40,6 +42,7 @@ bool Initialise(iAnimationServices::EventCallback callback) {
                               AnimFrameCache(gpQRTAllocator, kFrameCacheEntries, kFrameCacheBytes, kBlendStackFrames));
     }
     ChrCntl_EventsOut_RegisterEventHandler(callback);
+    AnimTrace_Enable(KRELL::Framework::CommandLine::FindOption(kAnimTraceOption));
     return true;
 }
 bool IsInitialised() {

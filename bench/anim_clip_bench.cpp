@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/qrt_runtime/anim_tree.h"
@@ -28,46 +29,14 @@ std::string ReadDemoFile(const char* name) {
     return text.str();
 }
 
-// The demo bank with every motion in one encoding: a motion's own encoding is replaced, not repeated. A
-// motion that keys blend shapes keeps its own, the one encoding that carries them. The gesture keeps its
-// own in the Diraze bank: the bank writer's Diraze clip of it is refused by the runtime's clip check
-// (a fault of its own, open), which would leave the other motions unmeasured.
-std::string BankIn(const std::string& encoding) {
-    std::istringstream text(ReadDemoFile("presenter_vantor.bank"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) {
-        lines.push_back(line);
-    }
-    const auto keysShapes = [&](std::size_t motion) {
-        for (std::size_t i = motion + 1; i < lines.size() && lines[i].rfind("motion ", 0) != 0; ++i) {
-            if (lines[i].rfind("shapekey ", 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        const bool gesture = line.rfind("motion gesture ", 0) == 0 && encoding == "diraze";
-        if (line.rfind("motion ", 0) == 0 && !keysShapes(i) && !gesture) {
-            if (const std::size_t own = line.find(" encoding="); own != std::string::npos) {
-                line.erase(own, line.find(' ', own + 1) - own);
-            }
-            line += " encoding=" + encoding;
-        }
-        out += line;
-        out += '\n';
-    }
-    return out;
-}
-
 struct EncodedPresenter {
     explicit EncodedPresenter(const std::string& encoding)
         : cache(TOLV::Common::DefaultIAllocator::GetSingletonPtr(), 256, 65536, 12),
           filters(TOLV::Common::DefaultIAllocator::GetSingletonPtr()) {
-        if (!Tools::WriteCharacterAsset(ReadDemoFile("presenter_vantor.character"), characterAsset, error) ||
-            !Tools::WriteBankAsset(BankIn(encoding), bankAsset, error)) {
+        const std::string characterSource = ReadDemoFile("presenter_vantor.character");
+        if (!Tools::WriteCharacterAsset(characterSource, characterAsset, error) ||
+            !Tools::WriteBankAssetFor(Tools::BankSourceInEncoding(ReadDemoFile("presenter_vantor.bank"), encoding),
+                                      characterSource, bankAsset, error)) {
             return;
         }
         character =
@@ -121,7 +90,7 @@ void BM_DecodePresenterClips(benchmark::State& state, const std::string& encodin
                 for (int again = 0; again < 2; ++again) {
                     ChrCntl_AnimFrameRef* frame = ChrCntl_AnimFrame_ConstructFrame(
                         &presenter.view, motion, filter, &skeleton, static_cast<float>(f), nullptr);
-                    benchmark::DoNotOptimize(frame);
+                    benchmark::DoNotOptimize(std::as_const(frame));  // read-only: see the README
                     if (frame != nullptr) {
                         ChrCntl_AnimFrame_ReleaseFrame(frame);
                     }

@@ -42,8 +42,9 @@ std::string ReadDemo(const char* name) {
 struct RuntimePresenter {
     RuntimePresenter() : cache(TOLV::Common::DefaultIAllocator::GetSingletonPtr(), 256, 65536, 12) {
         std::string error;
-        if (!Tools::WriteCharacterAsset(ReadDemo("presenter_vantor.character"), characterAsset, error) ||
-            !Tools::WriteBankAsset(ReadDemo("presenter_vantor.bank"), bankAsset, error)) {
+        const std::string characterSource = ReadDemo("presenter_vantor.character");
+        if (!Tools::WriteCharacterAsset(characterSource, characterAsset, error) ||
+            !Tools::WriteBankAssetFor(ReadDemo("presenter_vantor.bank"), characterSource, bankAsset, error)) {
             return;
         }
         character = QV::QRT::Character_HookUpImage("presenter.rcb", characterAsset.data() + 16,

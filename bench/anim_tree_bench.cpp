@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <osgAnimation/Channel>
@@ -141,7 +142,9 @@ void BM_RuntimeTick(benchmark::State& state) {
         static_cast<void>(ChrCntl_AnimView_NextFrame(&crowd.view, 1.0f));
         ChrCntl_Transform movement;
         ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&crowd.view, &movement);
-        benchmark::DoNotOptimize(frame);
+        // Read-only: GCC miscompiles the library's read-write form for a value held in a register ("+m,r"),
+        // which left the optimised sanitizer build reading the frame as null.
+        benchmark::DoNotOptimize(std::as_const(frame));
         if (frame != nullptr) {
             ChrCntl_AnimFrame_ReleaseFrame(frame);
         } else {

@@ -56,9 +56,6 @@ set(VANTOR_BENCH_LIBRARIES_anim_frame_cache_bench vantor_animation)
 pkg_check_modules(OSGANIMATION REQUIRED IMPORTED_TARGET openscenegraph-osgAnimation openscenegraph-osgUtil
     openscenegraph-osg)
 set(VANTOR_BENCH_LIBRARIES_anim_tree_bench vantor_animation vantor_tool_formats PkgConfig::OSGANIMATION)
-# In the sanitizer build the runtime's tick gives no frame (the optimised build's does): an open fault, left
-# out of the test until it is mended, so that the test still builds and runs the rest.
-set(VANTOR_BENCH_TEST_ARGS_anim_tree_bench --benchmark_filter=-BM_RuntimeTick)
 set(VANTOR_BENCH_LIBRARIES_anim_presenter_bench vantor_animation vantor_tool_formats PkgConfig::OSGANIMATION)
 set(VANTOR_BENCH_LIBRARIES_anim_clip_bench vantor_animation vantor_tool_formats)
 pkg_check_modules(OROCOS_KDL REQUIRED IMPORTED_TARGET orocos-kdl)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "animation/qrt_runtime/anim_nodes.h"
+#include "animation/qrt_runtime/anim_trace.h"
 #include "animation/qrt_runtime/frame_builder.h"
 #include "animation/qrt_runtime/frame_ops.h"
 #include "foundation/maths/rand_table.h"
@@ -77,6 +78,9 @@ ChrCntl_AnimFrameRef* AnimTree_Evaluate(ChrCntl_AnimViewInfo_s* view, const ChrC
                                         std::uint32_t flags, float frameRateScale) {
     if (node == nullptr || node->Type() >= kChrCntlNodeTypes) {
         return nullptr;
+    }
+    if (QV::QRT::AnimTrace_Enabled()) {
+        QV::QRT::AnimTrace_NodePlayed(view, node->Type());
     }
     return animFnTable[node->Type()](view, node, vars, frameNum, prevFrameNum, flags, frameRateScale);
 }

@@ -49,6 +49,17 @@ const QV::QRT::QRTNameNode* ChrCntl_NameNodeHash::Find(std::uint32_t key) const 
     return nullptr;
 }
 
+const QV::QRT::QRTNameNode* ChrCntl_NameNodeHash::FindByNode(const ChrCntl_AnimNode_s* node) const {
+    for (const Entry* bin : m_binArr) {
+        for (const Entry* e = bin; e != nullptr; e = e->next) {
+            if (e->value.m_pNode == node) {
+                return &e->value;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void ChrCntl_NameNodeHash::Clear() {
     std::fill(m_binArr.begin(), m_binArr.end(), nullptr);
     m_entries.clear();

@@ -28,6 +28,8 @@ public:
     // Removes the first entry of that key (the newest); false when there is none.
     bool RemoveFirst(std::uint32_t key);
     [[nodiscard]] const QV::QRT::QRTNameNode* Find(std::uint32_t key) const;
+    // The first entry whose tree is node, walking every bucket (for traces, not per frame); null when none.
+    [[nodiscard]] const QV::QRT::QRTNameNode* FindByNode(const ChrCntl_AnimNode_s* node) const;
     [[nodiscard]] std::uint32_t Count() const { return m_numEntries; }
     [[nodiscard]] std::uint32_t Bins() const { return static_cast<std::uint32_t>(m_binArr.size()); }
     void Clear();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "animation/chr_cntl.h"
+#include "animation/qrt_runtime/anim_trace.h"
 #include "animation/qrt_runtime/condition_tree.h"
 #include "animation/qrt_runtime/frame_ops.h"
 
@@ -44,6 +45,7 @@ float Wrap(float frame, float numFrames) {
 
 ChrCntl_AnimFrameRef* EvaluateTree(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* tree, ChrCntl_InstVars* vars,
                                    float frame, float prevFrame, std::uint32_t flags) {
+    QV::QRT::AnimTrace_EnterTree(tree);
     return AnimTree_Evaluate(view, tree, vars, frame, prevFrame, flags, 1.0f);
 }
 

@@ -139,8 +139,9 @@ TEST(ClipEncoderTest, BlendShapesTheEncodingCannotCarryAreRefused) {
         const char* reason;
     };
     const Case cases[] = {
-        {ClipEncoder::Diraze, {{1, {0, 0}}}, "need the ska encoding"},
-        {ClipEncoder::Uncompressed, {{1, {0, 0}}}, "need the ska encoding"},
+        {ClipEncoder::Quillmoor, {{1, {0, 0}}}, "need the ska or diraze encoding"},
+        {ClipEncoder::Uncompressed, {{1, {0, 0}}}, "need the ska or diraze encoding"},
+        {ClipEncoder::Diraze, {{1, {0}}}, "1 weights for 2 frames"},
         {ClipEncoder::Ska, {{1, {0}}}, "1 weights for 2 frames"},
         {ClipEncoder::Ska, {{1, {0, 0}}, {1, {0, 1}}}, "one name hash"},
         {ClipEncoder::Ska, many, "blend-shape block of 98000"},
@@ -151,6 +152,34 @@ TEST(ClipEncoderTest, BlendShapesTheEncodingCannotCarryAreRefused) {
         std::string error;
         EXPECT_FALSE(Tools::EncodeClip(c.encoder, poses, false, clip, error, c.shapes));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+// A Diraze clip carries one channel a blend shape of its character after the bones, in the order given (the
+// character's table): each a float curve, or one sample when it never changes. The check that registration
+// runs reads them: a clip without them for a character with blend shapes reads past its end.
+TEST(ClipEncoderTest, DirazeBlendShapeChannelsFollowTheBonesAndPassTheCheck) {
+    const Tools::ClipPoses poses(3, std::vector<Tools::ClipPose>(1, Tools::ClipPose{0, 0, 0, 1, 0, 0, 0}));
+    const Tools::ClipShapes shapes = {{0x22u, {0.0f, 0.5f, 1.0f}}, {0x11u, {0.0f, 0.0f, 0.0f}}};
+    std::vector<std::uint8_t> bare;
+    std::vector<std::uint8_t> clip;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodeClip(ClipEncoder::Diraze, poses, true, bare, error)) << error;
+    ASSERT_TRUE(Tools::EncodeClip(ClipEncoder::Diraze, poses, true, clip, error, shapes)) << error;
+    const std::vector<std::uint8_t> tail = {0x34, 0x00, 0,    0, 0, 0,    0,
+                                            0,    0,    0x3F, 0, 0, 0x80, 0x3F,  // 3 samples: 0, 0.5, 1 (little-endian)
+                                            0x14, 0x00, 0,    0, 0, 0};          // 1 sample: 0
+    ASSERT_EQ(clip.size(), bare.size() + tail.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(clip.begin() + static_cast<std::ptrdiff_t>(bare.size()), clip.end()), tail);
+
+    ChrCntl_Motion_s motion;
+    motion.numFrames = 3;
+    motion.compression = static_cast<std::int32_t>(Tools::ClipEncodingCode(ClipEncoder::Diraze) | 0x80000000u);
+    std::uint32_t badAt = 0;
+    for (const auto& [data, passes] : {std::pair{&clip, true}, std::pair{&bare, false}}) {
+        motion.compressedData = data->data();
+        motion.dataSize = static_cast<std::uint32_t>(data->size());
+        EXPECT_EQ(QV::QRT::ChrCntl_CheckClip(motion, 1, 2, badAt, error), passes) << error;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -17,11 +18,13 @@
 
 #include "animation/chr_cntl.h"
 #include "animation/qrt_event_handler.h"
+#include "animation/qrt_runtime/anim_trace.h"
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/chr_image.h"
 #include "animation/qrt_runtime/transition.h"
 #include "animation/tests/frame_fixture.h"
 #include "foundation/maths/vector.h"
+#include "platform/os/os_report.h"
 #include "tools/formats/rcb_writer.h"
 
 namespace {
@@ -661,13 +664,21 @@ std::string DemoSource(const char* path) {
     return text.str();
 }
 
+// The bank written for the character, as the disc's build writes it.
+std::vector<std::uint8_t> WriteFor(std::string_view bank, std::string_view character) {
+    std::vector<std::uint8_t> asset;
+    std::string error;
+    EXPECT_TRUE(Tools::WriteBankAssetFor(bank, character, asset, error)) << error;
+    return asset;
+}
+
 // The demo disc's presenter: his character and bank of motions write, hook up and register, every state
 // with its tree.
 TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
     const auto source = DemoSource;
-    const std::vector<std::uint8_t> characterAsset =
-        Write(Tools::WriteCharacterAsset, source("data/demo/presenter_vantor.character"));
-    const std::vector<std::uint8_t> bankAsset = Write(Tools::WriteBankAsset, source("data/demo/presenter_vantor.bank"));
+    const std::string characterSource = source("data/demo/presenter_vantor.character");
+    const std::vector<std::uint8_t> characterAsset = Write(Tools::WriteCharacterAsset, characterSource);
+    const std::vector<std::uint8_t> bankAsset = WriteFor(source("data/demo/presenter_vantor.bank"), characterSource);
     QV::QRT::CharacterImageStore store;
     std::string error;
     auto character = HookCharacter(characterAsset, store, error);
@@ -698,9 +709,64 @@ TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
 // The disc's presenter, his character and bank written from their sources (kept in the pair: the bank reads
 // its shared buffer in place), hooked up and registered.
 bool RegisterPresenter(RegisteredPair& pair) {
-    pair.characterAsset = Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
-    pair.bankAsset = Write(Tools::WriteBankAsset, DemoSource("data/demo/presenter_vantor.bank"));
+    const std::string characterSource = DemoSource("data/demo/presenter_vantor.character");
+    pair.characterAsset = Write(Tools::WriteCharacterAsset, characterSource);
+    pair.bankAsset = WriteFor(DemoSource("data/demo/presenter_vantor.bank"), characterSource);
     return HookAndRegister(pair.characterAsset, pair.bankAsset, pair);
+}
+
+// The presenter's bank with every motion in one encoding (those that key blend shapes in the encodings that
+// carry them), written for his character: each registers whole, every clip bound. His character has a blend
+// shape, so each Diraze clip carries its channel; written alone, the last of them read past its end.
+TEST(RcbWriterTest, ThePresentersBankInEveryEncodingRegistersWhole) {
+    const std::string characterSource = DemoSource("data/demo/presenter_vantor.character");
+    const std::string source = DemoSource("data/demo/presenter_vantor.bank");
+    const std::pair<const char*, std::int32_t> encodings[] = {
+        {"uncompressed", 3}, {"ska", 0}, {"skaold", 0}, {"diraze", 1}, {"quillmoor", 4}};
+    for (const auto& [encoding, code] : encodings) {
+        SCOPED_TRACE(encoding);
+        const std::string bank = Tools::BankSourceInEncoding(source, encoding);
+        RegisteredPair pair;
+        pair.characterAsset = Write(Tools::WriteCharacterAsset, characterSource);
+        pair.bankAsset = WriteFor(bank, characterSource);
+        ASSERT_TRUE(HookAndRegister(pair.characterAsset, pair.bankAsset, pair)) << pair.error;
+        std::size_t inIt = 0;  // all but his resting motion, which keys his blend shape
+        for (const ChrCntl_MotionRef_s* motion : pair.bank->motions) {
+            EXPECT_NE(motion->motion.compressedData, nullptr) << motion->id;
+            inIt += (motion->motion.compression & 0xFFFF) == code ? 1 : 0;
+        }
+        EXPECT_GE(inIt + 1, pair.bank->motions.size());
+        QV::QRT::Character_UnregisterMotionBank(*pair.bank, *pair.character);
+        QV::QRT::Character_DeInit(pair.character.get());
+    }
+}
+
+// A bank written for another character than its own is refused, and so are blend shapes the character
+// lacks and Diraze blend shapes in a bank written alone.
+TEST(RcbWriterTest, ABankWrittenForItsCharacterMustMatchIt) {
+    const std::string character = "character hero\nskeleton body\nbone root -\nblendshape smile\n";
+    const std::string head = "bank moves\ncharacter hero\nbones root\nmotion m frames=2 encoding=diraze\n";
+    struct Case {
+        std::string bank;
+        bool forCharacter;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bank moves\ncharacter villain\n", true, "for character villain, not hero"},
+        {head + "shapekey 0 frown 1\n", true, "frown is not the character's"},
+        {head + "shapekey 0 smile 1\n", false, "written for its character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<std::uint8_t> asset;
+        std::string error;
+        EXPECT_FALSE(c.forCharacter ? Tools::WriteBankAssetFor(c.bank, character, asset, error)
+                                    : Tools::WriteBankAsset(c.bank, asset, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::vector<std::uint8_t> asset;
+    std::string error;
+    EXPECT_TRUE(Tools::WriteBankAssetFor(head + "shapekey 0 smile 1\n", character, asset, error)) << error;
 }
 
 // The presenter's frame in a state entered afresh at a frame number, from a bare view of his character.
@@ -731,6 +797,8 @@ public:
         ChrCntl_AnimFrame_ReleaseFrame(frame);
         return copy;
     }
+    // The state's length as the last frame left it.
+    [[nodiscard]] float Length() const { return mView.numFrames; }
 
 private:
     RegisteredPair& mPair;
@@ -754,10 +822,11 @@ public:
     std::set<std::string> mEffects;
 };
 
-// The game's animation variables as the animate plug-in gives a character it plays: 1.0 in every slot the
-// presenter's trees read (his walk's and run's frame rates among them).
-float GameDefault(ChrCntl_AnimViewInfo_s*, std::int32_t) {
-    return 1.0f;
+// The game's animation variables as the animate plug-in gives a character it plays: 1.0 in the slots it
+// starts at 1.0 (the walk-to-run ratio 5, the walk speed 6, the jog and walk frame rates 40 and 41, and
+// every slot it leaves unnamed), 0.0 in the pitch (15) and the variant (24).
+float GameDefault(ChrCntl_AnimViewInfo_s*, std::int32_t index) {
+    return index == 15 || index == 24 ? 0.0f : 1.0f;
 }
 class GameVariables {
 public:
@@ -801,14 +870,41 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// His joy cheers two to four times (the repeat's draw), each cheer's end striking a puff of dust at his cane's
+// tip: the event names the locator, not a bone.
+TEST_F(RcbWriterPlayTest, TheJoysCheersEachStrikeAPuffAtTheCanesTip) {
+    const GameVariables variables;
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    FootfallRecorder handler;
+    ChrCntl_AnimViewInfo_s view;
+    QRTUtils::SetupAnimViewInfo(&view, pair.character.get(), nullptr, &handler, 0, 0, "");
+    ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(
+        &view, QV::QRT::Character_MakeStateId("cutscene_S6_0154A_MRV_ALL"), false, false));
+    int ticks = 0;
+    for (; ticks < 600 && !ChrCntl_Extensions_AnimEnd(&view); ++ticks) {
+        EXPECT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr));
+    }
+    EXPECT_GE(ticks, 78);
+    EXPECT_LE(ticks, 162);
+    EXPECT_GE(handler.mLegs.size(), 2u);
+    EXPECT_LE(handler.mLegs.size(), 4u);
+    for (const std::string& at : handler.mLegs) {
+        EXPECT_EQ(at, "cane_tip");
+    }
+    QRTUtils::DeinitAnimViewInfo(&view);
+    QV::QRT::Character_UnregisterMotionBank(*pair.bank, *pair.character);
+    QV::QRT::Character_DeInit(pair.character.get());
+}
+
 // His moves carry him by their root motion: from his stance, blended in as the game starts them, a move
 // along a side covers a square's width (10 units) a square straight ahead along his own z, footfalls on
-// the way. Round a corner he ends where the corner has him stand, on the next side's first square: on
-// along the side and in towards the board (his -x) by a square less his stance's 7.5 in from a square's
-// centre, his hips turned to the corner's facing (the game turns him as the move ends); from the square
-// before a corner the step onto it crosses the same ground as the quarter turn round it, and off the corner
-// he turns on the spot. His hips stay over the ground he stands on, and the blend into his stance after the
-// move carries him no further: held on its last frame, the move stands still under the blend.
+// the way (two squares in the one square's stride at half pace, its ground doubled: two footfalls). Round a corner he
+// ends where the corner has him stand, on the next side's first square: on along the side and in towards the board (his
+// -x) by a square less his stance's 7.5 in from a square's centre, his hips turned to the corner's facing (the game
+// turns him as the move ends); from the square before a corner the step onto it crosses the same ground as the quarter
+// turn round it, and off the corner he turns on the spot. His hips stay over the ground he stands on, and the blend
+// into his stance after the move carries him no further: held on its last frame, the move stands still under the blend.
 TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
     RegisteredPair pair;
     ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
@@ -821,7 +917,7 @@ TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
     };
     constexpr float kHalf = 0.70710678f;
     const Case cases[] = {
-        {"walk_1sq", 0.0f, 10.0f, 0.0f, 1.0f, 2},        {"walk_2sq", 0.0f, 20.0f, 0.0f, 1.0f, 4},
+        {"walk_1sq", 0.0f, 10.0f, 0.0f, 1.0f, 2},        {"walk_2sq", 0.0f, 20.0f, 0.0f, 1.0f, 2},
         {"walk_1sq_45", -2.5f, 12.5f, -kHalf, kHalf, 4}, {"walk_2sq_45", -2.5f, 22.5f, -kHalf, kHalf, 6},
         {"turn_90", -2.5f, 2.5f, -1.0f, 0.0f, 0},        {"turn_45_into_corner", -2.5f, 2.5f, -kHalf, kHalf, 0},
         {"turn_45", 0.0f, 0.0f, -kHalf, kHalf, 0},
@@ -882,7 +978,8 @@ TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
 // Resting, the presenter weighs his one blend shape, his hat's crown, up to full halfway through the loop
 // and back down: the keys of his resting motion, played by his character's table.
 // He pulls up from a walk or a run by his setting off played backwards: his legs start as far apart as
-// the stride or the run leaves them (and bent forward from a run) and close together at the pull-up's end.
+// the stride or the run leaves them (and bent forward from a run) and close together at the pull-up's end,
+// from a run four times as slowly (61 frames, its last frame the set-off's first).
 TEST_F(RcbWriterPlayTest, HePullsUpByHisSettingOffPlayedBackwards) {
     RegisteredPair pair;
     ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
@@ -893,15 +990,97 @@ TEST_F(RcbWriterPlayTest, HePullsUpByHisSettingOffPlayedBackwards) {
         float leg;   // the left leg's rotation about x (quaternion x)
         float body;  // the body's
     };
-    for (const Case& c :
-         {Case{"outof_walk", 0.0f, -0.21644f, 0.0f}, Case{"outof_walk_straight", 19.0f, 0.0f, 0.0f},
-          Case{"outof_run", 0.0f, -0.34202f, 0.08716f}, Case{"outof_run_straight", 15.0f, 0.0f, 0.0f}}) {
+    for (const Case& c : {Case{"outof_walk", 0.0f, -0.21644f, 0.0f}, Case{"outof_walk_straight", 19.0f, 0.0f, 0.0f},
+                          Case{"outof_run", 0.0f, -0.34202f, 0.08716f}, Case{"outof_run", 30.0f, -0.17365f, 0.04362f},
+                          Case{"outof_run_straight", 60.0f, 0.0f, 0.0f}}) {
         SCOPED_TRACE(std::string(c.state) + " at " + std::to_string(c.at));
         const std::optional<ChrCntl_AnimFrame> frame = frames.At(c.state, c.at);
         ASSERT_TRUE(frame.has_value());
         EXPECT_NEAR(frame->transform[1].rotation.x, c.leg, 1e-3f);
         EXPECT_NEAR(frame->transform[0].rotation.x, c.body, 1e-3f);
     }
+}
+
+// His trees on the values the game keeps: the walk picks his stride and the run blends fully to the dash,
+// his head level over both (pitch 0); looking round, the head's turn lies over his stance; shining the cane
+// his head bows to it; his gestures add to his stance, some at half strength (a scale, and the variant's
+// weighing); the joy, entered, draws how often it cheers (two to four times); going once he holds the gavel
+// raised at the range's end, and at the sale strikes it. Each case: a bone's rotation component (x, y or z) at a frame,
+// and the state's length.
+TEST_F(RcbWriterPlayTest, HisTreesPlayAsTheGamesVariablesChoose) {
+    const GameVariables variables;
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    PresenterFrames frames(pair);
+    enum Bone { kBody = 0, kLegL = 1, kHead = 3, kCane = 6 };
+    struct Case {
+        const char* state;
+        float at;
+        Bone bone;
+        int axis;
+        float value;
+        float lowest;  // the state's length, within these
+        float highest;
+    };
+    const Case cases[] = {
+        {"walk", 0.0f, kLegL, 0, -0.21644f, 40.0f, 40.0f},
+        {"walk", 10.0f, kHead, 0, 0.0f, 40.0f, 40.0f},
+        {"run", 0.0f, kBody, 0, 0.08716f, 24.0f, 24.0f},
+        {"run", 0.0f, kLegL, 0, -0.34202f, 24.0f, 24.0f},
+        {"run", 6.0f, kHead, 0, 0.0f, 24.0f, 24.0f},
+        {"idle_lookaround", 20.0f, kHead, 1, 0.34202f, 80.0f, 80.0f},
+        {"idle_shinecane", 0.0f, kHead, 0, 0.10453f, 60.0f, 60.0f},
+        {"cutscene_S6_0142A_MRV_ALL", 30.0f, kCane, 0, -0.38268f, 90.0f, 90.0f},
+        {"cutscene_S6_0144A_MRV_ALL", 30.0f, kCane, 0, -0.19509f, 90.0f, 90.0f},
+        {"cutscene_S6_0152A_MRV_ALL", 30.0f, kCane, 0, -0.19509f, 90.0f, 90.0f},
+        {"cutscene_S6_0146A_MRV_ALL", 0.0f, kCane, 0, 0.0f, 85.0f, 85.0f},
+        {"cutscene_S6_0150A_MRV_ALL", 64.0f, kCane, 0, -0.76604f, 65.0f, 65.0f},
+        {"cutscene_S6_0154A_MRV_ALL", 0.0f, kCane, 2, 0.0f, 80.0f, 160.0f},
+        {"cutscene_S6_0335A_MRV_ALL", 0.0f, kCane, 0, 0.0f, 85.0f, 85.0f},
+        {"cutscene_S6_0345A_MRV_ALL", 64.0f, kCane, 0, -0.76604f, 65.0f, 65.0f},
+        {"cutscene_S6_0347A_MRV_ALL", 72.0f, kCane, 0, -0.17365f, 100.0f, 100.0f},
+        {"walk_2sq", 0.0f, kLegL, 0, -0.21644f, 79.0f, 79.0f},
+        {"into_run", 30.0f, kLegL, 0, -0.34202f, 31.0f, 31.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " at " + std::to_string(c.at));
+        const std::optional<ChrCntl_AnimFrame> frame = frames.At(c.state, c.at);
+        ASSERT_TRUE(frame.has_value());
+        const cQuat& r = frame->transform[c.bone].rotation;
+        EXPECT_NEAR(c.axis == 0 ? r.x : c.axis == 1 ? r.y : r.z, c.value, 2e-3f);
+        EXPECT_GE(frames.Length(), c.lowest);
+        EXPECT_LE(frames.Length(), c.highest);
+    }
+}
+
+// Traced, each state names each kind of node its tree plays, once: his walk on the game's values.
+TEST_F(RcbWriterPlayTest, TheTraceNamesEachKindAStatePlaysOnce) {
+    const GameVariables variables;
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    PresenterFrames frames(pair);
+    std::string text;
+    {
+        const Host::ReportCapture capture;
+        QV::QRT::AnimTrace_Enable(true);
+        ASSERT_TRUE(frames.At("walk", 0.0f).has_value());
+        ASSERT_TRUE(frames.At("walk", 10.0f).has_value());
+        QV::QRT::AnimTrace_Enable(false);
+        ASSERT_TRUE(frames.At("run", 0.0f).has_value());  // not traced
+        text = capture.Text();
+    }
+    std::set<std::string> kinds;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        char kind[32] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "vantor: animation: state walk plays a %31s node", kind), 1) << line;
+        EXPECT_TRUE(kinds.insert(kind).second) << "twice: " << line;
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"VariableFrameRate", "Add", "VariableSelect", "Primary",
+                                            "VariableBlendPose", "Motion"}));
+    EXPECT_STREQ(QV::QRT::AnimTrace_NodeName(0), "Motion");
+    EXPECT_STREQ(QV::QRT::AnimTrace_NodeName(25), "AdjustPose");
+    EXPECT_EQ(QV::QRT::AnimTrace_NodeName(26), nullptr);
 }
 
 TEST_F(RcbWriterPlayTest, ThePresentersCrownRisesAndSettlesWhileHeRests) {

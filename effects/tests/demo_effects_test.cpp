@@ -1,6 +1,8 @@
 // Every effect text of the demo disc reads and its image loads, and the board's effects have the parts they
 // are made of: the fireworks' light, the shapes of light (the set-formed ring, the buildings' boxes, the dealt
-// squares' glow, the fireworks' ball), the camera shake, the tokens' ribbon, the coins.
+// squares' glow, the fireworks' ball), the camera shake, the tokens' ribbon, the coins. The presenter's
+// footfall puff ends by itself: the animate plug-in frees its effect slots only when an effect has ended, and
+// his motions never switch one off.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,6 +15,7 @@
 
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
+#include "effects/PyraRuntime/pyra_durations.h"
 #include "effects/PyraRuntime/pyra_links.h"
 #include "effects/tests/console_image.h"
 #include "tools/formats/effect_text.h"
@@ -62,6 +65,11 @@ TEST(DemoEffects, EveryTextReadsAndItsImageLoads) {
         }
         if (def->mpPostPro.Get() != 0) {
             withPostPro.insert(name);
+        }
+        if (name == "EL_FF_step") {
+            const float duration = Pyra::EmitterDuration(def);
+            EXPECT_GE(duration, 0.0f) << "the footfall puff never ends";
+            EXPECT_LT(duration, 1.0f);
         }
     }
     EXPECT_EQ(count, 20);

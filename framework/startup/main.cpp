@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "animation/qrt_runtime/anim_trace.h"
 #include "audio/runtime/services/audio_module.h"
 #include "foundation/memory/game_heap_report.h"
 #include "foundation/strings/whole_number.h"
@@ -113,6 +114,7 @@ constexpr OptionRule kVantorOptions[] = {
     {"showfps"},
     {"memorylwm"},
     {ZTS::MainLoop::kHeapReportOption, OptionValue::Any},  // a value or none: checked after the table
+    {QV::QRT::kAnimTraceOption},
     {"nowiispeaker"},
     {"nofade"},
     {"Navigation"},

@@ -356,7 +356,7 @@ void cFeMenuScreen::ScaleFEStringToFit(FEString* string, const float limit) {
     // Each step shrinks by at least 2 %, so the loop ends; the cap on steps only guards a measure that
     // never reports a fit (a word wider than any scale keeps being split).
     for (int step = 0; step < 256; ++step) {
-        const FETextLayout layout = MeasureInFont(*string);
+        const FETextLayout layout = CreateRenderInfo(*string);
         const float height = layout.bottom - layout.top;
         if (height <= limit && !layout.bWordBroken) {
             return;

@@ -1,5 +1,7 @@
 #include "frontend/screens/fe_text_layout.h"
 
+#include <algorithm>
+
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
@@ -8,9 +10,9 @@
 
 namespace {
 
-// The string laid out in its own font as the front end will draw it; false while there is no front-end
-// interface or the string's font is not loaded.
-bool FontLayout(const FEString& string, FETextLayout& out) {
+// The string laid out in its own font as the front end will draw it, the start of each line after the first
+// written into lineBreaks; false while there is no front-end interface or the string's font is not loaded.
+bool FontLayout(const FEString& string, std::uint32_t* lineBreaks, const std::size_t capacity, FETextLayout& out) {
     FEInterface* const fe = gFEngManager.mpFEInterface;
     if (fe == nullptr || string.pData == nullptr) {
         return false;
@@ -21,7 +23,12 @@ bool FontLayout(const FEString& string, FETextLayout& out) {
     }
     KRELL::RFW::RenderInfo info;
     info.material_override = EngineMaterialManager::INVALID_MATERIAL_HANDLE;
-    fe->CreateRenderInfo(&info, const_cast<FEString*>(&string), nullptr, 0, nullptr);
+    fe->CreateRenderInfo(&info, const_cast<FEString*>(&string), lineBreaks, capacity, nullptr);
+    // The font counts where each next line starts from 1.
+    const std::size_t written = lineBreaks == nullptr ? 0 : std::min<std::size_t>(capacity, info.LineCount + 1u);
+    for (std::size_t i = 0; i < written; ++i) {
+        lineBreaks[i] -= lineBreaks[i] > 0 ? 1 : 0;
+    }
     out.top = info.cliprect.y1;
     out.lineHeight = info.stringHeight;
     out.LineCount = info.LineCount;
@@ -33,13 +40,11 @@ bool FontLayout(const FEString& string, FETextLayout& out) {
 }  // namespace
 
 FETextLayout CreateRenderInfo(const FEString& string, std::uint32_t* lineBreaks, std::size_t capacity) {
-    return gpFETextLayout != nullptr ? gpFETextLayout(string, lineBreaks, capacity)
-                                     : FixedPitchLayout(string, lineBreaks, capacity);
-}
-
-FETextLayout MeasureInFont(const FEString& string) {
+    if (gpFETextLayout != nullptr) {
+        return gpFETextLayout(string, lineBreaks, capacity);
+    }
     FETextLayout layout;
-    return gpFETextLayout == nullptr && FontLayout(string, layout) ? layout : CreateRenderInfo(string);
+    return FontLayout(string, lineBreaks, capacity, layout) ? layout : FixedPitchLayout(string, lineBreaks, capacity);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // How a string object's text lays out as it would be drawn: the lines it wraps into, where each line
 // after the first starts, the height of the block and whether a word had to be split to fit. The
-// platform renderer installs the measure of its fonts; until then a fixed-pitch measure stands in.
+// string's own font measures it, as the front end will draw it; a measure installed in its place (a test's)
+// comes first, and a fixed-pitch measure stands in while the font is not loaded.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +20,9 @@ struct FETextLayout {
 using FETextLayoutFunction = FETextLayout (*)(const FEString& string, std::uint32_t* lineBreaks, std::size_t capacity);
 inline FETextLayoutFunction gpFETextLayout = nullptr;
 
-// The installed measure, or the fixed-pitch one.
+// The installed measure, else the string's font, else the fixed-pitch measure.
 [[nodiscard]] FETextLayout CreateRenderInfo(const FEString& string, std::uint32_t* lineBreaks = nullptr,
                                             std::size_t capacity = 0);
-// Without an installed measure, the block as the front end draws it in the string's own font, so that a
-// text shrunk until it fits fits as drawn; CreateRenderInfo while the font is not loaded.
-[[nodiscard]] FETextLayout MeasureInFont(const FEString& string);
 
 // Fixed pitch: every character kFixedAdvance wide and lines kFixedLineHeight high in the string's own
 // units, wrapped at its MaxWidth (0: no wrap) and at line feeds and the two-character "\n".

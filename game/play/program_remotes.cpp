@@ -6,6 +6,8 @@
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
 #include "framework/startup/startup.h"
+#include "frontend/engine/Interfaces/fe_text_fit.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_report.h"
@@ -76,12 +78,34 @@ void PassHeardOn(RemoteScript& script) {
 
 namespace {
 
-// The pictures the script's steps asked for are the frame the next pass shows.
-void AskForPictures(RemoteScript& script) {
-    for (const std::string& name : script.TakePictures()) {
-        if (!Host::WriteNextFrameAs(name)) {
+// The pictures the script's steps asked for are the frame the next pass shows; the names of those written.
+std::vector<std::string> AskForPictures(RemoteScript& script) {
+    std::vector<std::string> written;
+    for (std::string& name : script.TakePictures()) {
+        if (Host::WriteNextFrameAs(name)) {
+            written.push_back(std::move(name));
+        } else {
             ScriptNotice("vantor: the script's picture %s is not written: the run writes no frames (-frames)\n",
                          name.c_str());
+        }
+    }
+    return written;
+}
+
+// A picture is kept to be looked at: each text of its frame is named beside it, as the front end laid it out,
+// and each one that does not fit where its package put it (past its box, off the screen, over another text).
+void ReportPictureTexts(const std::vector<std::string>& pictures) {
+    const FEInterface* const fe = gFEngManager.mpFEInterface;
+    if (pictures.empty() || fe == nullptr) {
+        return;
+    }
+    const std::vector<std::string> faults = FETextFit::Faults(*fe);
+    for (const std::string& name : pictures) {
+        for (const FEDrawnText& text : fe->DrawnTexts()) {
+            ScriptNotice("vantor: picture %s shows %s\n", name.c_str(), FETextFit::Named(text).c_str());
+        }
+        for (const std::string& fault : faults) {
+            ScriptNotice("vantor: picture %s: %s\n", name.c_str(), fault.c_str());
         }
     }
 }
@@ -192,8 +216,9 @@ void RunHeadlessFrame(ProgramRemotes& remotes) {
             Host::Wpad::PushSample(c, sample);
         }
     }
-    AskForPictures(remotes.script);
+    const std::vector<std::string> pictures = AskForPictures(remotes.script);
     ZTS::StartUp::RunOnePass();
+    ReportPictureTexts(pictures);
     // The alarms due within the step fire in their order as the clock moves, and the threads they wake
     // settle: nothing waits on the host's own clock.
     Host::AdvanceTimeMilliseconds(kFrameMilliseconds);

@@ -51,4 +51,21 @@ int BirdTenths(const wav::Sound& mix, const std::int64_t from, const std::int64_
     return calls;
 }
 
+double VoiceBandLevel(const wav::Sound& mix, const std::int64_t from, const std::int64_t to) {
+    const std::int64_t tenth = 100 * (mix.rate / 1000);
+    double sum = 0.0;
+    int count = 0;
+    for (std::int64_t at = from; at + tenth <= to; at += tenth) {
+        const std::vector<std::int16_t> stretch = mix.Channel(0, at, at + tenth);
+        double energy = 0.0;
+        for (double hz = 460.0; hz <= 1200.0; hz += 20.0) {
+            const double level = wav::ToneLevel(stretch, mix.rate, hz);
+            energy += level * level;
+        }
+        sum += std::sqrt(energy);
+        ++count;
+    }
+    return count == 0 ? 0.0 : sum / count;
+}
+
 }  // namespace board_music

@@ -31,4 +31,8 @@ inline constexpr double kLevel = 1000.0;
 // How many tenths of a second from `from` on, before `to`, a bird is heard in.
 [[nodiscard]] int BirdTenths(const wav::Sound& mix, std::int64_t from, std::int64_t to);
 
+// The mean level, tenth by tenth over [from, to), of 460 to 1200 Hz: above every note of the board's music and
+// under every tone of the sound pack's, where a voice has its first formants.
+[[nodiscard]] double VoiceBandLevel(const wav::Sound& mix, std::int64_t from, std::int64_t to);
+
 }  // namespace board_music

@@ -29,25 +29,7 @@ namespace fs = std::filesystem;
 constexpr double kDucked = 0.4 / 0.7875;
 
 using board_music::Level;
-
-// The mean level, tenth by tenth over [from, to), of 460 to 1200 Hz: above every note of the board's music and
-// under every tone of the sound pack's, where a voice has its first formants.
-double VoiceBandLevel(const wav::Sound& mix, const std::int64_t from, const std::int64_t to) {
-    const std::int64_t tenth = 100 * (mix.rate / 1000);
-    double sum = 0.0;
-    int count = 0;
-    for (std::int64_t at = from; at + tenth <= to; at += tenth) {
-        const std::vector<std::int16_t> stretch = mix.Channel(0, at, at + tenth);
-        double energy = 0.0;
-        for (double hz = 460.0; hz <= 1200.0; hz += 20.0) {
-            const double level = wav::ToneLevel(stretch, mix.rate, hz);
-            energy += level * level;
-        }
-        sum += std::sqrt(energy);
-        ++count;
-    }
-    return count == 0 ? 0.0 : sum / count;
-}
+using board_music::VoiceBandLevel;
 
 // The boot's questions and a game of the person and three computer seats; A for the tutorial's hints until
 // the person is asked for its roll for the order of play, which the presenter's line comes before, and on a

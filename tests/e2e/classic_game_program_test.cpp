@@ -22,8 +22,15 @@ namespace {
 using namespace classic_person_script;
 
 // One go of the person's, seen from outside: A a roll, a hint, a bid or a question's first button, B a pass.
+// The question at the end of a go comes once the presenter has pulled up on the square, however long his
+// move takes: its A opens the accounts once it shows, B closes them once they have opened, and once the
+// question is back RIGHT lights its second button, which A presses to end the go. A wait that runs out (a
+// computer seat's go) presses anyway.
 std::string AGo() {
-    return Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A") + Step(50, "B");
+    return Step(50, "A") + Step(50, "B") + Until(300, "Accounts or next turn?|Accounts or roll again?") +
+           Step(10, "A") + Until(100, "Started New accounts") + Step(30, "B") +
+           Until(100, "Accounts or next turn?|Accounts or roll again?") + Step(30, "RIGHT") + Step(10, "A") +
+           Step(50, "B");
 }
 
 // The checker of the money log itself: a log that adds up, and the same log with one payment left out.

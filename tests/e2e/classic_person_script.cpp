@@ -165,4 +165,19 @@ std::string PlayOnPatiently() {
     return Until(1000, kPersonsPrompts) + Step(15, "RIGHT") + Step(10, "A");
 }
 
+std::string LeastCashAndStart() {
+    return Step(189, "UP") + Step(20, "A") +                                                    // the house rules
+           Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") +  // cash
+           Step(20, "DOWN") + Step(20, "A") + Step(20, "A") +                                   // wage
+           Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "A") +                                // OK
+           Step(100, "RIGHT") + Step(20, "A") + SkipTheIntroTune() + Step(87, "A");
+}
+
+std::string AnswerToBankruptcy() {
+    return Until(300,
+                 "Press A to roll dice|Accounts or|Do you want to buy|leave jail?|Started New accounts|"
+                 "Declare bankruptcy?") +
+           Step(15, "B") + Step(15, "RIGHT") + Step(10, "A");
+}
+
 }  // namespace classic_person_script

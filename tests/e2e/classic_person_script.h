@@ -68,5 +68,14 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 // The same, waiting up to 1000 frames for its go: a wait that runs out presses during the computer seat's go,
 // which can stop a long game.
 [[nodiscard]] std::string PlayOnPatiently();
+// From the summary's start button up to the house rules, whose OK button is lit: up three times to the first
+// rule's minus, pressed twice (the least starting cash), down to the wage's minus, pressed twice (no wage),
+// down twice to OK; back on the summary, right to start, A, the intro's tune skipped and the fly-by's Start.
+[[nodiscard]] std::string LeastCashAndStart();
+// One answer of the person's, once the trace shows what the game asks: B closes what B closes (the accounts a
+// purchase it cannot pay opened) and opens the bankruptcy question on the accounts of a debt; RIGHT moves to
+// the second button (buy, next turn, roll again, "Yes" to bankruptcy) and A presses it, or rolls the dice. A
+// wait that runs out (a hint, a card, an auction's bid window) presses anyway, which closes or passes it.
+[[nodiscard]] std::string AnswerToBankruptcy();
 
 }  // namespace classic_person_script

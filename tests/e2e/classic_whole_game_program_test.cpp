@@ -22,29 +22,6 @@
 namespace classic_whole_game_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-using classic_person_script::Step;
-using classic_person_script::Until;
-
-// From the summary's start button up to the house rules, whose OK button is lit: up three times to the first
-// rule's minus, pressed twice (the least starting cash), down to the wage's minus, pressed twice (no wage),
-// down twice to OK; back on the summary, right to start, A, the intro's tune skipped and the fly-by's Start.
-std::string LeastCashAndStart() {
-    return Step(189, "UP") + Step(20, "A") +                                           // the house rules
-           Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") +  // cash
-           Step(20, "DOWN") + Step(20, "A") + Step(20, "A") +                                    // wage
-           Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "A") +                                 // OK
-           Step(100, "RIGHT") + Step(20, "A") + classic_person_script::SkipTheIntroTune() + Step(87, "A");
-}
-
-// One answer of the person's, once the trace shows what the game asks: B closes what B closes (the accounts a
-// purchase it cannot pay opened) and opens the bankruptcy question on the accounts of a debt; RIGHT moves to
-// the second button (buy, next turn, roll again, "Yes" to bankruptcy) and A presses it, or rolls the dice. A
-// wait that runs out (a hint, a card, an auction's bid window) presses anyway, which closes or passes it.
-std::string Answer() {
-    return Until(300, "Press A to roll dice|Accounts or|Do you want to buy|leave jail?|Started New accounts|"
-                      "Declare bankruptcy?") +
-           Step(15, "B") + Step(15, "RIGHT") + Step(10, "A");
-}
 
 // Remote 1 holds no button: it only waits for the screens that remote 0's answers bring and has them written.
 // The set-up's one remote disconnects it, and its script goes on all the same.
@@ -63,9 +40,10 @@ void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std:
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vantor-whole-game-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
-    std::string script = Pictures() + start + classic_person_script::TwoSeatsToTheSummary() + LeastCashAndStart();
+    std::string script = Pictures() + start + classic_person_script::TwoSeatsToTheSummary() +
+                         classic_person_script::LeastCashAndStart();
     for (int i = 0; i < 90; ++i) {
-        script += Answer();
+        script += classic_person_script::AnswerToBankruptcy();
     }
     std::vector<std::string> args = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
                                      "-frames=" + (root / "frames").string(), "-frameat=1", "-MaxFrames=32000"};

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/gx/png_image.h"
-#include "tests/e2e/contact_sheet.h"
+#include "tools/art/art_contact_sheet.h"
 #include "tests/support/test_directory.h"
 
 namespace {
@@ -16,9 +16,9 @@ constexpr const char* kGoldens = "tests/e2e/golden";
 
 TEST(ContactSheet, ShowsEveryProgramGoldenWithItsName) {
     const std::string out = std::string(VANTOR_CONTACT_SHEET_DIR) + "/program_goldens.png";
-    e2e_contact_sheet::Sheet sheet;
+    Art::Sheet sheet;
     std::string error;
-    ASSERT_TRUE(e2e_contact_sheet::WriteContactSheet(kGoldens, out, sheet, error)) << error;
+    ASSERT_TRUE(Art::WriteContactSheet(kGoldens, out, sheet, error)) << error;
     std::size_t pictures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kGoldens)) {
         pictures += entry.path().extension() == ".png" ? 1 : 0;
@@ -33,12 +33,12 @@ TEST(ContactSheet, ShowsEveryProgramGoldenWithItsName) {
 
 TEST(ContactSheet, RefusesAFolderWithoutPicturesOrWithABrokenOne) {
     const std::filesystem::path dir = test_directory::Fresh("contact-sheet");
-    e2e_contact_sheet::Sheet sheet;
+    Art::Sheet sheet;
     std::string error;
-    EXPECT_FALSE(e2e_contact_sheet::WriteContactSheet(dir.string(), (dir / "out.png").string(), sheet, error));
+    EXPECT_FALSE(Art::WriteContactSheet(dir.string(), (dir / "out.png").string(), sheet, error));
     EXPECT_NE(error.find("no pictures"), std::string::npos) << error;
     { std::ofstream(dir / "broken.png") << "not a picture"; }
-    EXPECT_FALSE(e2e_contact_sheet::WriteContactSheet(dir.string(), (dir / "out.png").string(), sheet, error));
+    EXPECT_FALSE(Art::WriteContactSheet(dir.string(), (dir / "out.png").string(), sheet, error));
     EXPECT_NE(error.find("broken.png: cannot be read"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
 }

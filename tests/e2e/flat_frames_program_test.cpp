@@ -12,7 +12,7 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
-#include "tests/e2e/contact_sheet.h"
+#include "tools/art/art_contact_sheet.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -75,9 +75,9 @@ TEST(FlatFramesProgramTest, TheBootShowsNoFlatFrameButBlack) {
     EXPECT_FALSE(golden::IsSingleColour(logo)) << "the first logo movie is not on screen at frame 50";
     // A reviewer's look at the whole boot: VANTOR_BOOT_SHEET=<file> writes its frames on one sheet.
     if (const char* sheet = std::getenv("VANTOR_BOOT_SHEET"); sheet != nullptr && sheet[0] != '\0') {
-        e2e_contact_sheet::Sheet written;
+        Art::Sheet written;
         std::string error;
-        EXPECT_TRUE(e2e_contact_sheet::WriteContactSheet((root / "frames").string(), sheet, written, error)) << error;
+        EXPECT_TRUE(Art::WriteContactSheet((root / "frames").string(), sheet, written, error)) << error;
     }
     std::filesystem::remove_all(root);
 }

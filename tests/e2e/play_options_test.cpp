@@ -189,6 +189,7 @@ TEST(ProgramOptions, EachProgramRefusesWhatItCannotUse) {
         {{VANTOR_PROGRAM, "-nomusic=1"}, 2, "-nomusic takes no value"},
         {{VANTOR_PROGRAM, "-audiodebug=1"}, 2, "-audiodebug takes no value"},
         {{VANTOR_PROGRAM, "-fullaudiodebug=1"}, 2, "-fullaudiodebug takes no value"},
+        {{VANTOR_PROGRAM, "-animtrace=1"}, 2, "-animtrace takes no value"},
         {{VANTOR_PROGRAM, "-audiodebug2d=1"}, 2, "-audiodebug2d takes no value"},
         {{VANTOR_PROGRAM, "-audiodebug3d=1"}, 2, "-audiodebug3d takes no value"},
         {{VANTOR_PROGRAM, "-audiodebugmixer=1"}, 2, "-audiodebugmixer takes no value"},

@@ -11,7 +11,6 @@ namespace presenter_arrivals {
 namespace {
 
 constexpr double kNearHisPlace = 1.0;  // world units; a square is some ten wide
-constexpr double kRunShort = 6.0;      // a run pulls up short of the square, a walk just before it
 constexpr double kSameHeading = 3.0;   // degrees
 constexpr double kInLine = 1.0;
 
@@ -66,7 +65,8 @@ int ExpectOnTheEdge(const std::vector<Arrival>& all) {
     std::vector<Arrival> arrivals;
     for (const Arrival& a : all) {
         EXPECT_TRUE(a.square >= 0 && a.square < 40) << Describe(a);
-        EXPECT_LT(a.off, kRunShort) << "short of his place: " << Describe(a);
+        // A walk stops just before the square and a run some way off; each pull-up brings him onto it.
+        EXPECT_LT(a.off, kNearHisPlace) << "short of his place: " << Describe(a);
         if (CarriedByItsMotion(a)) {
             arrivals.push_back(a);
         }

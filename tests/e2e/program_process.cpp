@@ -99,4 +99,16 @@ std::size_t Occurrences(const std::string& printed, const std::string& text) {
     return count;
 }
 
+std::string FirstOutOfOrder(const std::string& printed, const std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        const std::size_t found = printed.find(text, at);
+        if (found == std::string::npos) {
+            return "never reached \"" + text + "\" in:\n" + printed.substr(at);
+        }
+        at = found + 1;
+    }
+    return {};
+}
+
 }  // namespace program_process

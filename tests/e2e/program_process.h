@@ -28,4 +28,8 @@ struct ProcessRun {
 // How many times the text stands in what a run printed, counting from the end of each.
 [[nodiscard]] std::size_t Occurrences(const std::string& printed, const std::string& text);
 
+// The first of the texts that does not stand in what a run printed after the one before it, with what was printed
+// from there on; empty when each comes in their order.
+[[nodiscard]] std::string FirstOutOfOrder(const std::string& printed, const std::vector<std::string>& texts);
+
 }  // namespace program_process

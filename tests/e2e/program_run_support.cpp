@@ -175,7 +175,7 @@ Host::GXPicture MatchFrame(const std::filesystem::path& frames, const char* gold
     Check(static_cast<bool>(same), golden);
     // The texts of the frame fit where their packages put them, by the front end's own layout, in every language.
     if (fe != nullptr) {
-        const std::vector<std::string> faults = FETextFit::Faults(fe->DrawnTexts());
+        const std::vector<std::string> faults = FETextFit::Faults(*fe);
         for (const std::string& fault : faults) {
             std::fprintf(stderr, "%s: %s\n", golden, fault.c_str());
         }

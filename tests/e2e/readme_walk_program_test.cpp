@@ -137,19 +137,16 @@ TEST(ReadmeWalkProgramTest, TheREADMEsPressesPlayFromTheBootThroughAGoAndThePaus
         TheWalk() + ToTheFirstGo() + TheFirstGo() + ThePauseAndTheQuit(), 1500);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::string& log = run.err;
-    std::size_t at = 0;
     // Each step's trace, in the walk's order.
-    for (const char* step :
-         {"launched into the Tellus edition", "The fly-by waits for Start", "Hint 38 shows",
-          "threw highest and goes first.", "Player 1 starts a go with 15000000", "Do you want to buy Brindle Pier?",
-          "Player 1 paid 1800000 to the bank", "Accounts or next turn?", "Started New accounts",
-          "Player 1 chose Player 2 to trade with", "Player 1 called the trade off", "Tile selected 5",
-          "The bank paid 900000 to player 1", "Accounts or next turn?", "Player 2 starts a go",
-          "The game is paused by player 1", "The pause ends", "The game is paused by player 1", "The game is quit"}) {
-        const std::size_t found = log.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "the walk never reached \"" << step << "\"\n" << log.substr(at);
-        at = found + 1;
-    }
+    ASSERT_EQ(program_process::FirstOutOfOrder(
+                  log, {"launched into the Tellus edition", "The fly-by waits for Start", "Hint 38 shows",
+                        "threw highest and goes first.", "Player 1 starts a go with 15000000",
+                        "Do you want to buy Brindle Pier?", "Player 1 paid 1800000 to the bank", "Accounts or next turn?",
+                        "Started New accounts", "Player 1 chose Player 2 to trade with", "Player 1 called the trade off",
+                        "Tile selected 5", "The bank paid 900000 to player 1", "Accounts or next turn?",
+                        "Player 2 starts a go", "The game is paused by player 1", "The pause ends",
+                        "The game is paused by player 1", "The game is quit"}),
+              "");
     EXPECT_EQ(log.find("waited its frames"), std::string::npos) << log;
     for (const char* name :
          {"readme_legal_text", "readme_autosave", "readme_ledger",      "readme_title",         "readme_game_select",

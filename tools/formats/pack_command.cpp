@@ -188,7 +188,8 @@ const char* PackUsage() {
            "  vantor-pack collision OUTPUT INPUT (a collision asset of a static mesh from our text source)\n"
            "  vantor-pack props OUTPUT INPUT (a collision asset of an array of volumes from our text source)\n"
            "  vantor-pack character OUTPUT INPUT (an animated character from our text source)\n"
-           "  vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)\n"
+           "  vantor-pack bank OUTPUT INPUT [CHARACTER] (a motion bank of a character from our text source,\n"
+           "      written for the character source given: its Diraze clips then carry the character's blend shapes)\n"
            "  vantor-pack anim OUTPUT INPUT (an \"ANIM\" curve animation from our text source)\n"
            "  vantor-pack sequence OUTPUT INPUT (a \"seqb\" cut-scene sequence from our text source)\n"
            "  vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)\n"
@@ -323,6 +324,13 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         if (command.inputs.size() != needed) {
             error = command.mode == PackMode::Values ? "values takes VALUES and BOARD"
                                                      : "names takes STRINGS, VALUES and BOARD";
+            return false;
+        }
+        return true;
+    }
+    if (command.mode == PackMode::Bank) {
+        if (command.inputs.size() > 2) {
+            error = "bank takes its source and, optionally, its character's";
             return false;
         }
         return true;
@@ -514,7 +522,16 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             const std::string_view source(reinterpret_cast<const char*>(text.data()), text.size());
             const bool isCharacter = command.mode == PackMode::Character;
-            if (!(isCharacter ? WriteCharacterAsset(source, output, error) : WriteBankAsset(source, output, error))) {
+            std::vector<std::uint8_t> characterText;
+            if (command.inputs.size() > 1 && !ReadFile(command.inputs[1].path, characterText, error)) {
+                return false;
+            }
+            const std::string_view characterSource(reinterpret_cast<const char*>(characterText.data()),
+                                                   characterText.size());
+            const bool written = isCharacter                 ? WriteCharacterAsset(source, output, error)
+                                 : command.inputs.size() > 1 ? WriteBankAssetFor(source, characterSource, output, error)
+                                                             : WriteBankAsset(source, output, error);
+            if (!written) {
                 error = command.inputs[0].path + ": " + error;
                 return false;
             }

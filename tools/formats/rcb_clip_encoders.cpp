@@ -227,7 +227,8 @@ void DirazeChannel(ClipOut& out, const std::vector<float>& values) {
     }
 }
 
-bool EncodeDiraze(const ClipPoses& poses, bool withoutScale, ClipOut& out, std::string& error) {
+bool EncodeDiraze(const ClipPoses& poses, const ClipShapes& shapes, bool withoutScale, ClipOut& out,
+                  std::string& error) {
     if (!Fits(poses.size(), 4095, "frame count", error)) {
         return false;
     }
@@ -239,6 +240,14 @@ bool EncodeDiraze(const ClipPoses& poses, bool withoutScale, ClipOut& out, std::
             out.U8(0x0D);  // 1.0
             out.U8(0x00);
         }
+    }
+    for (const ClipShape& shape : shapes) {
+        if (shape.weights.size() != poses.size()) {
+            error = "a blend shape has " + std::to_string(shape.weights.size()) + " weights for " +
+                    std::to_string(poses.size()) + " frames";
+            return false;
+        }
+        DirazeChannel(out, shape.weights);
     }
     return true;
 }
@@ -311,8 +320,8 @@ bool EncodeClip(ClipEncoder encoder, const ClipPoses& poses, bool withoutScale, 
         error = "a clip needs a frame and a position";
         return false;
     }
-    if (!shapes.empty() && encoder != ClipEncoder::Ska) {
-        error = "blend-shape weights need the ska encoding";
+    if (!shapes.empty() && encoder != ClipEncoder::Ska && encoder != ClipEncoder::Diraze) {
+        error = "blend-shape weights need the ska or diraze encoding";
         return false;
     }
     ClipOut clip(out);
@@ -322,7 +331,7 @@ bool EncodeClip(ClipEncoder encoder, const ClipPoses& poses, bool withoutScale, 
         case ClipEncoder::SkaOlder:
             return EncodeSkaOlder(poses, clip, error);
         case ClipEncoder::Diraze:
-            return EncodeDiraze(poses, withoutScale, clip, error);
+            return EncodeDiraze(poses, shapes, withoutScale, clip, error);
         case ClipEncoder::Quillmoor:
             return EncodeQuillmoor(poses, clip, error);
         case ClipEncoder::Uncompressed:

@@ -8,8 +8,10 @@
 //   Quillmoor: a float vector channel for rotation x, y, z, a float scalar for w, a float vector for the
 //           translation.
 // The curve encodings are exact at every data frame; the SKA forms are quantised.
-// Blend-shape weights go only into the newer SKA layout: one record a shape, its name hash as the id and a
-// weight a frame in 127ths, in ascending hash order (the order the runtime matches them in).
+// Blend-shape weights go into the newer SKA layout (one record a shape, its name hash as the id and a weight
+// a frame in 127ths, in ascending hash order, the order the runtime matches them in) and into Diraze clips,
+// whose decoder reads one channel for each of the character's blend shapes after the bones: there the shapes
+// given are all the character's, in its table's order.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -36,7 +38,7 @@ enum class ClipEncoder { Uncompressed, Ska, SkaOlder, Diraze, Quillmoor };
 [[nodiscard]] std::uint32_t ClipEncodingCode(ClipEncoder encoder);
 
 // False with a reason when the clip is too long or too wide for the encoding's fields, or has blend-shape
-// weights an encoding other than the newer SKA layout cannot carry.
+// weights an encoding other than the newer SKA layout or Diraze cannot carry.
 [[nodiscard]] bool EncodeClip(ClipEncoder encoder, const ClipPoses& poses, bool withoutScale,
                               std::vector<std::uint8_t>& out, std::string& error, const ClipShapes& shapes = {});
 

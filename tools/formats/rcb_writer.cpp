@@ -690,6 +690,23 @@ std::vector<std::uint8_t> RelocatedImage::Finish(const std::vector<std::uint32_t
     return mBytes;
 }
 
+bool CharacterOfSource(std::string_view source, std::string& name, std::vector<std::string>& blendShapes,
+                       std::string& error) {
+    CharacterSource character;
+    const auto read = [&](const rcb_text::Line& line, std::string& why) {
+        return ReadCharacterLine(line, character, why);
+    };
+    if (!rcb_text::ReadLines(source, read, error) || !CheckCharacter(character, error)) {
+        return false;
+    }
+    name = character.name;
+    blendShapes = character.blendShapes;
+    // The image lists them by name hash, and Diraze clips follow the image.
+    std::stable_sort(blendShapes.begin(), blendShapes.end(),
+                     [](const std::string& a, const std::string& b) { return RcbNameHash(a) < RcbNameHash(b); });
+    return true;
+}
+
 bool WriteCharacterAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error) {
     CharacterSource character;
     const auto read = [&](const rcb_text::Line& line, std::string& why) {

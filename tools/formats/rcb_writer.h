@@ -32,8 +32,9 @@
 //                                  a clip of `positions` bones (the `bones` count), uncompressed unless named
 //   key FRAME BONE RX RY RZ RW TX TY TZ    a key of the last motion; frames between keys are blended,
 //                                  frames before the first and after the last hold it
-//   shapekey FRAME SHAPE WEIGHT    a blend shape's weight (-1 to 1) on the last motion, which must be ska;
-//                                  blended between keys and held outside them like key lines
+//   shapekey FRAME SHAPE WEIGHT    a blend shape's weight (-1 to 1) on the last motion, which must be ska,
+//                                  or diraze with the bank written for its character; blended between keys
+//                                  and held outside them like key lines
 //   event FRAME NAME [PARAM...] [time=N] [history=N]   on the last motion, or the last rule after one;
 //                                  PARAM is int:N, float:F, enum:N or string:TEXT
 //   state NAME TREE                TREE: (TYPE [key=value...] CHILD...), CHILD a tree; may span lines
@@ -56,6 +57,17 @@ namespace Tools {
 // False with "line N: reason" for a source the runtime would refuse or that names what it lacks.
 [[nodiscard]] bool WriteCharacterAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error);
 [[nodiscard]] bool WriteBankAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error);
+// The bank written for the character whose source is given: its Diraze clips then carry a channel for each
+// of the character's blend shapes, as the runtime reads them (a shapekey line's weights, else 0), which a
+// bank written alone can only leave out. Refused when the bank names another character.
+[[nodiscard]] bool WriteBankAssetFor(std::string_view source, std::string_view characterSource,
+                                     std::vector<std::uint8_t>& asset, std::string& error);
+// The bank source with every motion in the one encoding named (its own replaced), for measuring and checking
+// the encodings on one bank: a motion that keys blend shapes keeps its own unless ska or diraze is named.
+[[nodiscard]] std::string BankSourceInEncoding(std::string_view source, std::string_view encoding);
+// The character's name and its blend shapes in the order of its image's table (by name hash).
+[[nodiscard]] bool CharacterOfSource(std::string_view source, std::string& name, std::vector<std::string>& blendShapes,
+                                     std::string& error);
 
 // A relocatable big-endian image written word by word; pointer fields are listed for the relocation table.
 class RelocatedImage {

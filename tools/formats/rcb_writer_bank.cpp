@@ -160,7 +160,9 @@ struct BankSource {
     std::vector<MotionSource> motions;
     std::vector<StateSource> states;
     std::vector<RuleSource> rules;
-    bool eventsOnRule = false;  // event lines go to the last rule rather than the last motion
+    bool eventsOnRule = false;                 // event lines go to the last rule rather than the last motion
+    std::vector<std::string> characterShapes;  // the character's blend shapes in its table's order
+    bool forCharacter = false;                 // characterShapes are known
 
     std::vector<EventSource>* LastEvents() {
         if (eventsOnRule) {
@@ -339,8 +341,17 @@ bool ReadShapeKey(const std::vector<std::string>& w, BankSource& bank, std::stri
         return false;
     }
     MotionSource& motion = bank.motions.back();
-    if (motion.encoder != ClipEncoder::Ska) {
-        error = "motion '" + motion.name + "' keys blend shapes: they need encoding=ska";
+    if (motion.encoder != ClipEncoder::Ska && motion.encoder != ClipEncoder::Diraze) {
+        error = "motion '" + motion.name + "' keys blend shapes: they need encoding=ska or diraze";
+        return false;
+    }
+    if (motion.encoder == ClipEncoder::Diraze && !bank.forCharacter) {
+        error = "motion '" + motion.name + "' keys blend shapes in Diraze: the bank must be written for its character";
+        return false;
+    }
+    if (bank.forCharacter &&
+        std::find(bank.characterShapes.begin(), bank.characterShapes.end(), w[2]) == bank.characterShapes.end()) {
+        error = "blend shape " + w[2] + " is not the character's";
         return false;
     }
     std::int64_t frame = 0;
@@ -828,7 +839,7 @@ std::vector<float> WeightsOf(const std::map<std::int32_t, float>& keys, std::int
     return weights;
 }
 
-bool WriteClip(RelocatedImage& image, const MotionSource& motion, std::string& error) {
+bool WriteClip(RelocatedImage& image, const MotionSource& motion, const BankSource& bank, std::string& error) {
     static const std::vector<KeySource> kNoKeys;
     ClipPoses poses(static_cast<std::size_t>(motion.frames));
     for (std::int32_t f = 0; f < motion.frames; ++f) {
@@ -838,8 +849,19 @@ bool WriteClip(RelocatedImage& image, const MotionSource& motion, std::string& e
         }
     }
     ClipShapes shapes;
-    for (const auto& [name, keys] : motion.shapeKeys) {
-        shapes.push_back(ClipShape{RcbNameHash(name), WeightsOf(keys, motion.frames)});
+    if (motion.encoder == ClipEncoder::Diraze) {
+        // The decoder reads a channel for every blend shape of the character, keyed or not.
+        for (const std::string& name : bank.characterShapes) {
+            const auto keys = motion.shapeKeys.find(name);
+            shapes.push_back(
+                ClipShape{RcbNameHash(name), keys != motion.shapeKeys.end()
+                                                 ? WeightsOf(keys->second, motion.frames)
+                                                 : std::vector<float>(static_cast<std::size_t>(motion.frames), 0.0f)});
+        }
+    } else {
+        for (const auto& [name, keys] : motion.shapeKeys) {
+            shapes.push_back(ClipShape{RcbNameHash(name), WeightsOf(keys, motion.frames)});
+        }
     }
     std::vector<std::uint8_t> clip;
     if (!EncodeClip(motion.encoder, poses, (motion.frameFlags & 0x8000) != 0, clip, error, shapes)) {
@@ -925,7 +947,7 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
         while (image.Here() < at + kMotionRecordPad) {
             image.U32(0);
         }
-        if (!WriteClip(image, motion, error)) {
+        if (!WriteClip(image, motion, bank, error)) {
             return false;
         }
         WriteEvents(image, eventCount, events, motion.events);
@@ -970,16 +992,18 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
     return true;
 }
 
-}  // namespace
-
-bool WriteBankAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error) {
-    BankSource bank;
+bool WriteBank(std::string_view source, BankSource& bank, const std::string* characterName,
+               std::vector<std::uint8_t>& asset, std::string& error) {
     const auto read = [&](const rcb_text::Line& line, std::string& why) { return ReadBankLine(line, bank, why); };
     if (!rcb_text::ReadLines(source, read, error)) {
         return false;
     }
     if (bank.name.empty() || bank.character.empty()) {
         error = "a bank needs a bank line and a character line";
+        return false;
+    }
+    if (characterName != nullptr && RcbNameHash(*characterName) != RcbNameHash(bank.character)) {
+        error = "the bank is for character " + bank.character + ", not " + *characterName;
         return false;
     }
     std::vector<std::uint8_t> image;
@@ -989,6 +1013,56 @@ bool WriteBankAsset(std::string_view source, std::vector<std::uint8_t>& asset, s
     asset.assign(kBankRecordBytes, 0);
     asset.insert(asset.end(), image.begin(), image.end());
     return true;
+}
+
+}  // namespace
+
+std::string BankSourceInEncoding(std::string_view source, std::string_view encoding) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= source.size();) {
+        const std::size_t end = std::min(source.find('\n', start), source.size());
+        lines.emplace_back(source.substr(start, end - start));
+        start = end + 1;
+    }
+    const auto keysShapes = [&](std::size_t motion) {
+        for (std::size_t i = motion + 1; i < lines.size() && !lines[i].starts_with("motion "); ++i) {
+            if (lines[i].starts_with("shapekey ")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool carriesShapes = encoding == "ska" || encoding == "diraze";
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (line.starts_with("motion ") && (carriesShapes || !keysShapes(i))) {
+            if (const std::size_t own = line.find(" encoding="); own != std::string::npos) {
+                line.erase(own, line.find(' ', own + 1) - own);
+            }
+            line.append(" encoding=").append(encoding);
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+bool WriteBankAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error) {
+    BankSource bank;
+    return WriteBank(source, bank, nullptr, asset, error);
+}
+
+bool WriteBankAssetFor(std::string_view source, std::string_view characterSource, std::vector<std::uint8_t>& asset,
+                       std::string& error) {
+    BankSource bank;
+    std::string name;
+    if (!CharacterOfSource(characterSource, name, bank.characterShapes, error)) {
+        error = "the character: " + error;
+        return false;
+    }
+    bank.forCharacter = true;
+    return WriteBank(source, bank, &name, asset, error);
 }
 
 }  // namespace Tools

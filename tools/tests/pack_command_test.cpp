@@ -224,8 +224,29 @@ TEST(PackCommand, WritesCharactersAndBanksFromTheirSourceAndNamesTheLineOfAFault
         write(c.bad);
         EXPECT_FALSE(Tools::RunPack(command, report, error));
         EXPECT_NE(error.find("pack_character.txt: line 3"), std::string::npos) << error;
-        Parse({c.mode, "x", "y", "z"}, false, "takes exactly one input");
     }
+    Parse({"character", "x", "y", "z"}, false, "takes exactly one input");
+    Parse({"bank", "x", "y", "z", "w"}, false, "optionally, its character's");
+}
+
+// Given its character's source, a bank's Diraze clips carry the character's blend shapes, and a bank of
+// another character is refused.
+TEST(PackCommand, WritesABankForTheCharacterGiven) {
+    const std::string dir = testing::TempDir();
+    const std::string bank = dir + "/pack_for.bank";
+    const std::string character = dir + "/pack_for.character";
+    WriteText(character, "character c\nskeleton s\nbone a -\nblendshape smile\n");
+    Tools::PackCommand command = Parse({"bank", "x", "y", "z"}, true);
+    command.output = dir + "/pack_for.out";
+    command.inputs[0].path = bank;
+    command.inputs[1].path = character;
+    std::string report;
+    std::string error;
+    WriteText(bank, "bank b\ncharacter c\nbones a\nmotion m frames=2 encoding=diraze\nshapekey 1 smile 1\n");
+    EXPECT_TRUE(Tools::RunPack(command, report, error)) << error;
+    WriteText(bank, "bank b\ncharacter d\n");
+    EXPECT_FALSE(Tools::RunPack(command, report, error));
+    EXPECT_NE(error.find("for character d, not c"), std::string::npos) << error;
 }
 
 }  // namespace pack_command_test

@@ -853,11 +853,19 @@ bool PluginAnimate::GetBoneIdFromName(const char* name, BoneIdentifier& id) cons
 
 void PluginAnimate::GetRootToBoneMatrixById(const BoneIdentifier& id, cMatrix& out) const {
     out.BuildIdentity();
-    if (m_pQRTData == nullptr || m_pQRTData->boneMatrices == nullptr || id.m_Index < 0 ||
-        static_cast<std::uint32_t>(id.m_Index) >= GetNumBones() || id.m_IsLocator) {
-        return;  // our characters carry no locators
+    if (m_pQRTData == nullptr || id.m_Index < 0 || static_cast<std::uint32_t>(id.m_Index) >= GetNumBones()) {
+        return;
     }
-    const cMatrix& bone = m_pQRTData->boneMatrices[id.m_Index];
+    cMatrix bone;
+    if (id.m_IsLocator) {
+        if (!ChrCntl_Locator_GetMatrix(m_pQRTData, id.m_Index, &bone)) {
+            return;
+        }
+    } else if (m_pQRTData->boneMatrices != nullptr) {
+        bone = m_pQRTData->boneMatrices[id.m_Index];
+    } else {
+        return;
+    }
     out.xa = cVector(bone.xa.x, bone.xa.y, bone.xa.z, 0.0f);
     out.ya = cVector(bone.ya.x, bone.ya.y, bone.ya.z, 0.0f);
     out.za = cVector(bone.za.x, bone.za.y, bone.za.z, 0.0f);

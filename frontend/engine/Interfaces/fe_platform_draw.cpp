@@ -277,7 +277,11 @@ void cFEInterfacePlatform::RenderString(FEString* string, const std::uint8_t* co
     if (ColourMapper::Get().RemapColour(byte(colour.r), byte(colour.g), byte(colour.b), &r, &g, &b)) {
         colour = FEColor(b, g, r, colour.a);
     }
-    info.colour = FontColour(colour.Modulate(contextColour));
+    const FEColor shown = colour.Modulate(contextColour);
+    if (bounds != nullptr && shown.a == 0) {
+        bounds->drawn = false;  // faded out whole (a tag before it flies, a prompt not yet shown): nobody sees it
+    }
+    info.colour = FontColour(shown);
     static_cast<void>(handle->font->drawcolouredtext_clipped(&info));
 }
 

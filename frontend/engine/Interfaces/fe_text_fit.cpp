@@ -34,6 +34,11 @@ bool Outside(const FETextBounds& b) {
     return b.wordBroken || b.left + kSlack < b.boxLeft || b.right > b.boxRight + kSlack;
 }
 
+bool OffTheScreen(const FETextBounds& b, const float width, const float height) {
+    return width > 0.0f && height > 0.0f &&
+           (b.left + kSlack < 0.0f || b.top + kSlack < 0.0f || b.right > width + kSlack || b.bottom > height + kSlack);
+}
+
 bool Overlap(const FETextBounds& a, const FETextBounds& b) {
     return a.left + kSlack < b.right && b.left + kSlack < a.right && a.top + kSlack < b.bottom &&
            b.top + kSlack < a.bottom;
@@ -41,19 +46,23 @@ bool Overlap(const FETextBounds& a, const FETextBounds& b) {
 
 }  // namespace
 
-std::vector<std::string> Faults(const std::vector<FEDrawnText>& texts) {
+std::vector<std::string> Faults(const std::vector<FEDrawnText>& texts, const float screenWidth,
+                                const float screenHeight) {
     std::vector<std::string> faults;
     std::set<std::string> languages;
-    for (const FEDrawnText& t : texts) {
-        if (Outside(t.bounds)) {
-            faults.push_back(PackageName(t.package) + ": " + Quoted(t.text) + " runs outside its box");
+    const auto check = [&](const FETextBounds& b, const std::string& named) {
+        if (Outside(b)) {
+            faults.push_back(named + " runs outside its box");
+        } else if (OffTheScreen(b, screenWidth, screenHeight)) {
+            faults.push_back(named + " runs off the screen");
         }
+    };
+    for (const FEDrawnText& t : texts) {
+        check(t.bounds, Named(t));
         for (const FEOtherLanguageText& other : t.others) {
             languages.insert(other.language);
-            if (Outside(other.bounds)) {
-                faults.push_back(PackageName(t.package) + ": " + Quoted(other.text) + " (" + other.language + ", for " +
-                                 Quoted(t.text) + ") runs outside its box");
-            }
+            check(other.bounds,
+                  PackageName(t.package) + ": " + Quoted(other.text) + " (" + other.language + ", for " + Quoted(t.text) + ")");
         }
     }
     // Overlaps as shown, then in each other language: a text without that language's own keeps its place.
@@ -87,6 +96,14 @@ std::vector<std::string> Faults(const std::vector<FEDrawnText>& texts) {
         overlaps(language);
     }
     return faults;
+}
+
+std::string Named(const FEDrawnText& text) {
+    return PackageName(text.package) + ": " + Quoted(text.text);
+}
+
+std::vector<std::string> Faults(const FEInterface& fe) {
+    return Faults(fe.DrawnTexts(), FEInterface::ScreenRenderWidth(), FEInterface::ScreenRenderHeight());
 }
 
 }  // namespace FETextFit

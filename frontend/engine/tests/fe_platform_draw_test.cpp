@@ -264,13 +264,14 @@ TEST_F(FEPlatformDrawTest, ThePassDrawsEachPlayersPointer) {
 
 // The front end's record of a pass's texts finds the layouts that do not fit: a word wider than its box,
 // and texts of one package over each other (a label wrapped onto the next row); texts side by side, or in
-// rows, fit, and texts nobody sees (hidden, or off the screen) are not held against the others. Glyphs are
-// 6 wide with line height 10.
+// rows, fit, and texts nobody sees (hidden, faded out whole, or off the screen) are not held against the others.
+// Glyphs are 6 wide with line height 10.
 TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
     AddFont("Title.ttf", PlainGlyphs());
     const auto text = [](std::uint32_t guid, float x, float y, const char* words, std::uint32_t maxWidth,
-                         std::uint32_t format, std::uint32_t flags = 0) {
+                         std::uint32_t format, std::uint32_t flags = 0, std::uint32_t alpha = 255) {
         ObjData d;
+        d.a = alpha;
         d.pos[0] = x;
         d.pos[1] = y;
         d.extraIsColour = true;
@@ -292,6 +293,8 @@ TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
         {"a hidden text where another shows",
          text(1, 0, 0, "ABAB", 40, 0) + text(2, 0, 0, "AB", 40, 0, FEObjFlags::kHidden), 0, ""},
         {"a layout parked off the screen", text(1, 3000, 0, "AB AB", 20, 0) + text(2, 3000, 12, "BA", 40, 0), 0, ""},
+        {"a text faded out whole over another",
+         text(1, 0, 0, "ABAB", 40, 0) + text(2, 0, 0, "AB", 40, 0, 0, 0), 0, ""},
         {"a right-justified amount over its label", text(1, 0, 0, "ABAB", 40, 0) + text(2, 32, 0, "00", 20, 2), 1,
          "lies over"},
     };
@@ -301,7 +304,7 @@ TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
         ASSERT_NE(p, nullptr);
         fe.RenderUpdate();
         engine->Render();
-        const std::vector<std::string> faults = FETextFit::Faults(fe.DrawnTexts());
+        const std::vector<std::string> faults = FETextFit::Faults(fe);
         EXPECT_EQ(faults.size(), c.faults);
         if (!faults.empty()) {
             EXPECT_NE(faults[0].find(c.first), std::string::npos) << faults[0] << " (" << c.what << ")";
@@ -359,7 +362,7 @@ TEST_F(FEPlatformDrawTest, TextsAreCheckedInEveryOtherLanguageTheyHave) {
         }
         fe.RenderUpdate();
         engine->Render();
-        const std::vector<std::string> faults = FETextFit::Faults(fe.DrawnTexts());
+        const std::vector<std::string> faults = FETextFit::Faults(fe);
         ASSERT_EQ(faults.size(), c.faults.size()) << (faults.empty() ? "" : faults[0]);
         for (std::size_t i = 0; i < faults.size(); ++i) {
             EXPECT_NE(faults[i].find(c.faults[i]), std::string::npos) << faults[i];
@@ -512,6 +515,45 @@ TEST_F(FEPlatformDrawTest, AnImageHostsAPackageInItsContext) {
     fe.UnLoadImage(image);
     EXPECT_EQ(engine->PackList.GetFirstPackage(), host);
     EXPECT_EQ(host->next, nullptr);
+}
+
+// A label with no wrap width is its own box, so what it may not run past is the screen: a text that reaches
+// past an edge of it (its own words, or another language's in its place) is found; one inside it, or on a
+// screen of no known size, is not.
+TEST(FETextFitScreenTest, ATextThatRunsOffTheScreenIsFound) {
+    const auto label = [](float left, float top, float right, float bottom) {
+        FETextBounds b;
+        b.left = b.boxLeft = left;
+        b.right = b.boxRight = right;
+        b.top = top;
+        b.bottom = bottom;
+        b.drawn = true;
+        return FEDrawnText{nullptr, u"Pewter Row", b, {}};
+    };
+    FEDrawnText french = label(100, 100, 200, 120);
+    french.others.push_back({"French", u"Rue de l'\u00C9tain", label(100, 100, 700, 120).bounds});
+    const struct {
+        const char* what;
+        FEDrawnText text;
+        float width;
+        const char* fault;  // empty: none
+    } cases[] = {
+        {"inside the screen", label(10, 10, 630, 470), 640, ""},
+        {"on its edge", label(0, 0, 640, 480), 640, ""},
+        {"past the right edge", label(600, 10, 700, 30), 640, "\"Pewter Row\" runs off the screen"},
+        {"past the left edge", label(-60, 10, 40, 30), 640, "runs off the screen"},
+        {"below the foot", label(10, 470, 110, 490), 640, "runs off the screen"},
+        {"another language past the edge", french, 640, "(French, for \"Pewter Row\") runs off the screen"},
+        {"a screen of no known size", label(600, 10, 700, 30), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> faults = FETextFit::Faults({c.text}, c.width, c.width * 0.75f);
+        ASSERT_EQ(faults.size(), c.fault[0] == 0 ? 0u : 1u) << (faults.empty() ? "" : faults[0]);
+        if (!faults.empty()) {
+            EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+        }
+    }
 }
 
 }  // namespace

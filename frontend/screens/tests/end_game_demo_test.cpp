@@ -93,6 +93,11 @@ TEST_F(EndGameDemoTest, TheLeaderboardSortsAndOffersTheContinueButton) {
     const FEObject* first = board->FindObject(cFeQVEditionLeaderboardKPW::kPanels[0]);
     ASSERT_NE(first, nullptr);
     const FEVector3 top = first->GetPosition();
+    // Until the panels are sorted and the presenter has spoken, nothing of the button shows: its prompt is its
+    // bar and its word together.
+    const FEObject* prompt = board->FindObject(cFeQVEditionLeaderboardKPW::kContinuePrompt);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_NE(prompt->Flags & cFeMenuScreen::kFlagHide, 0u);
     ASSERT_TRUE(StepUntil([&] { return board->FinishedSorting() && board->SpeechToWaitFor() == 0; }));
     EXPECT_EQ(board->SlotPlayers()[0], 1);
     // The richer seat's panel has moved up to the top slot, carrying its name, wealth and token with it.
@@ -107,10 +112,13 @@ TEST_F(EndGameDemoTest, TheLeaderboardSortsAndOffersTheContinueButton) {
     const FEObject* button = board->FindObject(cFeQVEditionLeaderboardKPW::kContinueButton);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Flags & cFeMenuScreen::kFlagIgnore, 0u);
-    const FEString* prompt = board->FindString(cFeQVEditionLeaderboardKPW::kContinuePrompt);
-    ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->Flags & cFeMenuScreen::kFlagHide, 0u);
-    EXPECT_EQ(std::u16string(prompt->string.Get()), u"Continue");  // the button says what it does
+    const auto* group = dynamic_cast<const FEGroup*>(prompt);
+    ASSERT_NE(group, nullptr);
+    constexpr std::uint32_t kPromptWord = 0x3C0A7B02u;  // the disc's word under the prompt
+    const auto* word = dynamic_cast<const FEString*>(group->FindChild(kPromptWord));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(std::u16string(word->string.Get()), u"Continue");  // the button says what it does
     // Accepting the button confirms the screen.
     cFeQVEditionLeaderboardKPW::sm_IsFinished = false;
     gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr,

@@ -536,7 +536,7 @@ TEST_F(PropInfoPictureTest, EveryDeedNameFitsInEveryLanguage) {
             fe->RenderUpdate();
             gFEngManager.mpFEngine->Render();
             EXPECT_EQ(Str("CardName"), name);
-            for (const std::string& fault : FETextFit::Faults(fe->DrawnTexts())) {
+            for (const std::string& fault : FETextFit::Faults(*fe)) {
                 ADD_FAILURE() << path << " " << deed.key << ": " << fault;
             }
         }

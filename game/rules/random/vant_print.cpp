@@ -47,6 +47,10 @@ void VantWriteFormatted(eVantPrintTarget target, const char16_t* format, std::va
     } else {
         char16_t wide[kVantPrintBytes];
         KRELL::Text::VFormat(wide, kVantPrintBytes, format, args);
+        // A name kept whole on a screen's line ("Player 2") reads in the trace as it was typed.
+        for (char16_t* c = wide; *c != 0; ++c) {
+            *c = *c == u'\u00A0' ? u' ' : *c;
+        }
         length = KRELL::Text::ToUtf8(text, sizeof text, wide);
     }
     VantWrite(std::string_view(text, length), target);

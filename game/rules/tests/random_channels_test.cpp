@@ -184,7 +184,8 @@ TEST(VantPrint, FormatsWideTextIntoTheTrace) {
     Host::ReportCapture capture;
     VantPrint(u"%ls is Bankrupt!\n", u"Ann");
     VantPrint(u"%d and %hs\n", 42, "narrow");
-    EXPECT_EQ(capture.Text(), "Ann is Bankrupt!\n42 and narrow\n");
+    VantPrint(u"%ls chose %ls\n", u"Player\u00A01", u"Player\u00A02");  // names kept whole on screen
+    EXPECT_EQ(capture.Text(), "Ann is Bankrupt!\n42 and narrow\nPlayer 1 chose Player 2\n");
     capture.Clear();
     std::u16string longText(600, u'x');
     VantPrint(u"%ls", longText.c_str());

@@ -143,6 +143,7 @@ constexpr std::string_view kCharacter = R"(character hero
 skeleton body
 bone Root -
 bone Hand_L Root
+locator 0 Tip Hand_L 0 0 0 1 0 0.5 0
 blendshape face.Smile
 )";
 
@@ -343,6 +344,14 @@ TEST_F(AnimatePluginTest, TheDataBindsTheSkeletonAndThePoseReachesTheMeshATickBe
         EXPECT_FLOAT_EQ(m.wa.x, 0.0f);
         EXPECT_FLOAT_EQ(m.xa.x, 1.0f);
         EXPECT_FALSE(animate.GetBoneIdFromName("Nose", hand));
+        // A locator is found by name before the bones and placed on its bone: half a unit above the hand.
+        PluginAnimate::BoneIdentifier tip;
+        ASSERT_TRUE(animate.GetBoneIdFromName("tip", tip));
+        EXPECT_TRUE(tip.m_IsLocator);
+        EXPECT_EQ(tip.m_Index, 0);
+        animate.GetRootToBoneMatrixById(tip, m);
+        EXPECT_NEAR(m.wa.y, 2.5f, 1e-4f);
+        EXPECT_FLOAT_EQ(m.wa.w, 1.0f);
     }
 
     // A teleport of the physics plug-in writes the pose at once, into both buffers: no in-between.

@@ -1,25 +1,25 @@
-#include "tests/e2e/contact_sheet.h"
+#include "tools/art/art_contact_sheet.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/gx/png_image.h"
 #include "tools/art/art_canvas.h"
 #include "tools/art/art_text.h"
 
-namespace e2e_contact_sheet {
+namespace Art {
 
 namespace {
 
-constexpr std::uint32_t kColumns = 5;
-constexpr std::uint32_t kThumbWidth = 192;
 constexpr std::uint32_t kCaptionHeight = 16;
 constexpr std::uint32_t kGap = 6;
 constexpr std::uint32_t kCaptionSize = 11;
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
-constexpr Art::Colour kBackground{32, 32, 36, 255};
-constexpr Art::Colour kCaption{235, 235, 235, 255};
+constexpr Colour kBackground{32, 32, 36, 255};
+constexpr Colour kCaption{235, 235, 235, 255};
 
 // The picture shrunk to `width` pixels across, each pixel the mean of the pixels it covers.
 Host::GXPicture Shrink(const Host::GXPicture& in, const std::uint32_t width) {
@@ -53,6 +53,18 @@ Host::GXPicture Shrink(const Host::GXPicture& in, const std::uint32_t width) {
     return out;
 }
 
+// The mean difference of two shrunk pictures, in levels a channel; the largest for pictures of other sizes.
+double MeanDifference(const Host::GXPicture& a, const Host::GXPicture& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) {
+        return 255.0;
+    }
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        sum += static_cast<std::uint64_t>(std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i])));
+    }
+    return static_cast<double>(sum) / static_cast<double>(a.rgba.size());
+}
+
 // Copies `rgba` rows of `width` pixels into the sheet at (x, y), opaque.
 void Place(Host::GXPicture& sheet, const std::uint8_t* rgba, const std::uint32_t width, const std::uint32_t height,
            const std::uint32_t x, const std::uint32_t y) {
@@ -70,39 +82,40 @@ void Place(Host::GXPicture& sheet, const std::uint8_t* rgba, const std::uint32_t
 
 }  // namespace
 
-bool WriteContactSheet(const std::string& folder, const std::string& out, Sheet& sheet, std::string& error) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.path().extension() == ".png") {
-            files.push_back(entry.path());
-        }
-    }
+bool WriteContactSheet(const std::vector<std::string>& files, const std::string& out, const SheetOptions& options,
+                       Sheet& sheet, std::string& error) {
     if (files.empty()) {
-        error = folder + ": no pictures";
+        error = out + ": no pictures";
         return false;
     }
-    std::sort(files.begin(), files.end());
+    const std::uint32_t columns = std::max<std::uint32_t>(1, options.columns);
+    const std::uint32_t thumbWidth = std::max<std::uint32_t>(16, options.thumbWidth);
     std::vector<Host::GXPicture> thumbs;
+    std::vector<std::string> names;
     std::uint32_t thumbHeight = 0;
-    for (const auto& file : files) {
+    for (const std::string& file : files) {
         Host::GXPicture picture;
-        if (!Host::ReadPng(file.string(), picture) || picture.width == 0) {
-            error = file.string() + ": cannot be read as a picture";
+        if (!Host::ReadPng(file, picture) || picture.width == 0) {
+            error = file + ": cannot be read as a picture";
             return false;
         }
-        thumbs.push_back(Shrink(picture, kThumbWidth));
-        thumbHeight = std::max(thumbHeight, thumbs.back().height);
+        Host::GXPicture thumb = Shrink(picture, thumbWidth);
+        if (!thumbs.empty() && MeanDifference(thumbs.back(), thumb) < options.repeatLevels) {
+            continue;
+        }
+        thumbHeight = std::max(thumbHeight, thumb.height);
+        thumbs.push_back(std::move(thumb));
+        names.push_back(std::filesystem::path(file).stem().string());
     }
-    Art::Fonts fonts;
+    Fonts fonts;
     if (!fonts.Open(kFontFolder, error)) {
         return false;
     }
-    const std::uint32_t cellW = kThumbWidth + kGap;
+    const std::uint32_t cellW = thumbWidth + kGap;
     const std::uint32_t cellH = thumbHeight + kCaptionHeight + kGap;
-    const auto rows = static_cast<std::uint32_t>((files.size() + kColumns - 1) / kColumns);
+    const auto rows = static_cast<std::uint32_t>((thumbs.size() + columns - 1) / columns);
     Host::GXPicture out_picture;
-    out_picture.width = kColumns * cellW + kGap;
+    out_picture.width = columns * cellW + kGap;
     out_picture.height = rows * cellH + kGap;
     out_picture.rgba.resize(static_cast<std::size_t>(out_picture.width) * out_picture.height * 4);
     for (std::size_t i = 0; i < out_picture.rgba.size(); i += 4) {
@@ -112,25 +125,28 @@ bool WriteContactSheet(const std::string& folder, const std::string& out, Sheet&
         out_picture.rgba[i + 3] = 255;
     }
     sheet = {};
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto x = static_cast<std::uint32_t>(kGap + (i % kColumns) * cellW);
-        const auto y = static_cast<std::uint32_t>(kGap + (i / kColumns) * cellH);
+    for (std::size_t i = 0; i < thumbs.size(); ++i) {
+        const auto x = static_cast<std::uint32_t>(kGap + (i % columns) * cellW);
+        const auto y = static_cast<std::uint32_t>(kGap + (i / columns) * cellH);
         const Host::GXPicture& thumb = thumbs[i];
         Place(out_picture, thumb.rgba.data(), thumb.width, thumb.height, x, y);
-        const std::string name = files[i].stem().string();
-        Art::TextMask mask;
-        if (!fonts.Layout(name, kThumbWidth, kCaptionHeight, kCaptionSize, false, Art::Align::Centre, mask, error)) {
-            error = name + ": " + error;
+        TextMask mask;
+        if (!fonts.Layout(names[i], thumbWidth, kCaptionHeight, kCaptionSize, false, Align::Centre, mask, error)) {
+            error = names[i] + ": " + error;
             return false;
         }
-        Art::Canvas caption(kThumbWidth, kCaptionHeight, kBackground);
+        Canvas caption(thumbWidth, kCaptionHeight, kBackground);
         caption.FillSmooth(
-            Art::Placement{}, 0, 0, static_cast<float>(kThumbWidth), static_cast<float>(kCaptionHeight),
+            Placement{}, 0, 0, static_cast<float>(thumbWidth), static_cast<float>(kCaptionHeight),
             [&mask](float u, float v) { return mask.Sample(u, v); }, kCaption);
-        Place(out_picture, caption.Pixels().data(), kThumbWidth, kCaptionHeight, x, y + thumbHeight);
-        sheet.names.push_back(name);
+        Place(out_picture, caption.Pixels().data(), thumbWidth, kCaptionHeight, x, y + thumbHeight);
+        sheet.names.push_back(names[i]);
     }
-    std::filesystem::create_directories(std::filesystem::path(out).parent_path(), ec);
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(out).parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ec);
+    }
     if (!Host::WritePng(out, out_picture)) {
         error = out + ": cannot be written";
         return false;
@@ -140,4 +156,20 @@ bool WriteContactSheet(const std::string& folder, const std::string& out, Sheet&
     return true;
 }
 
-}  // namespace e2e_contact_sheet
+bool WriteContactSheet(const std::string& folder, const std::string& out, Sheet& sheet, std::string& error) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() == ".png") {
+            files.push_back(entry.path().string());
+        }
+    }
+    if (files.empty()) {
+        error = folder + ": no pictures";
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    return WriteContactSheet(files, out, SheetOptions{}, sheet, error);
+}
+
+}  // namespace Art
