@@ -2,12 +2,14 @@
 // tone, each run of audio frames once with ADPCM data and once with PCM data, in paired rounds of
 // alternating order timed in thread CPU time. The counters give nanoseconds a voice-sample for each and
 // their ratio (ADPCM's time over PCM's); both paths resample and mix alike, so the difference is the
-// decoding.
+// decoding. Before timing, the ADPCM voices' output must equal, to the sample, that of PCM voices playing
+// the samples the library decodes from the same ADPCM data.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/ax/ax.h"
@@ -21,6 +23,8 @@ constexpr int kFrames = 500;  // 1.5 s of audio frames a run
 constexpr int kSamples = 14 * 2000;
 constexpr Host::ConsoleAddress kPcmAt = Host::kMem2Base + 0x100000;
 constexpr Host::ConsoleAddress kAdpcmAt = Host::kMem2Base + 0x200000;
+constexpr Host::ConsoleAddress kDecodedAt = Host::kMem2Base + 0x300000;  // the ADPCM data decoded, as PCM
+constexpr int kCheckedFrames = 100;                                        // within the sample's first pass
 
 double ThreadSeconds() {
     timespec t{};
@@ -33,6 +37,15 @@ void SetHalves(std::uint32_t value, std::uint16_t& hi, std::uint16_t& lo) {
     lo = static_cast<std::uint16_t>(value & 0xFFFF);
 }
 
+// Big-endian 16-bit samples at the address.
+void WritePcm(Host::ConsoleAddress at, const std::vector<std::int16_t>& pcm) {
+    auto* p = static_cast<std::uint8_t*>(Host::AddressSpace::ToHost(at));
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        p[2 * i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(pcm[i]) >> 8);
+        p[2 * i + 1] = static_cast<std::uint8_t>(pcm[i] & 0xFF);
+    }
+}
+
 struct Sample {
     Tools::DspAdpcm adpcm;
     Sample() {
@@ -40,18 +53,15 @@ struct Sample {
         for (int i = 0; i < kSamples; ++i) {
             pcm[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * 440.0 * i / 32000.0));
         }
-        auto* p = static_cast<std::uint8_t*>(Host::AddressSpace::ToHost(kPcmAt));
-        for (int i = 0; i < kSamples; ++i) {
-            p[2 * i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(pcm[static_cast<std::size_t>(i)]) >> 8);
-            p[2 * i + 1] = static_cast<std::uint8_t>(pcm[static_cast<std::size_t>(i)] & 0xFF);
-        }
+        WritePcm(kPcmAt, pcm);
         adpcm = Tools::EncodeDspAdpcm(pcm, 0);
         std::memcpy(Host::AddressSpace::ToHost(kAdpcmAt), adpcm.frames.data(), adpcm.frames.size());
     }
 };
 
-// Every voice loops the whole sample in the format asked.
-void StartVoices(const Sample& s, bool adpcm) {
+// Every voice loops the whole sample in the format asked, PCM from the address given; the first voice.
+_AXVPB* StartVoices(const Sample& s, bool adpcm, Host::ConsoleAddress pcmAt = kPcmAt) {
+    _AXVPB* firstVoice = nullptr;
     Host::Ax::Reset();
     AXInit();
     for (int v = 0; v < kVoices; ++v) {
@@ -59,7 +69,7 @@ void StartVoices(const Sample& s, bool adpcm) {
         AXPBADDR addr{};
         addr.loopFlag = 1;
         addr.format = adpcm ? AX_PB_FORMAT_ADPCM : AX_PB_FORMAT_PCM16;
-        const std::uint32_t first = adpcm ? kAdpcmAt * 2 : kPcmAt / 2;
+        const std::uint32_t first = adpcm ? kAdpcmAt * 2 : pcmAt / 2;
         const std::uint32_t last = adpcm ? first + (kSamples - 1) / 14 * 16 + (kSamples - 1) % 14 + 2 : first + kSamples - 1;
         SetHalves(adpcm ? first + 2 : first, addr.loopAddressHi, addr.loopAddressLo);
         SetHalves(last, addr.endAddressHi, addr.endAddressLo);
@@ -84,7 +94,51 @@ void StartVoices(const Sample& s, bool adpcm) {
         mix.vR = 0x400;
         AXSetVoiceMix(voice, &mix);
         AXSetVoiceState(voice, AX_PB_STATE_RUN);
+        firstVoice = firstVoice != nullptr ? firstVoice : voice;
     }
+    return firstVoice;
+}
+
+void KeepFrame(const std::int16_t* samples, void* context) {
+    auto* frames = static_cast<std::vector<std::int16_t>*>(context);
+    frames->insert(frames->end(), samples, samples + AX_SAMPLES_PER_FRAME * Host::Ax::kOutputChannels);
+}
+
+// The first frames' output of the voices started so.
+std::vector<std::int16_t> FirstFrames(const Sample& s, bool adpcm, Host::ConsoleAddress pcmAt) {
+    std::vector<std::int16_t> frames;
+    StartVoices(s, adpcm, pcmAt);
+    Host::Ax::SetFrameSink(KeepFrame, &frames);
+    for (int f = 0; f < kCheckedFrames; ++f) {
+        Host::Ax::RunFrame();
+    }
+    Host::Ax::SetFrameSink(nullptr, nullptr);
+    AXQuit();
+    return frames;
+}
+
+// The ADPCM voices' frames against PCM voices of the decoded samples: the first output sample that
+// differs, or "".
+std::string AdpcmAgainstDecoded(const Sample& s) {
+    std::vector<std::int16_t> decoded(kSamples);
+    const int read = Host::Ax::ReadVoiceSamples(StartVoices(s, true), decoded.data(), kSamples);
+    AXQuit();
+    if (read != kSamples) {
+        return "the voice decoded " + std::to_string(read) + " of " + std::to_string(kSamples) + " samples";
+    }
+    WritePcm(kDecodedAt, decoded);
+    const std::vector<std::int16_t> adpcm = FirstFrames(s, true, kPcmAt);
+    const std::vector<std::int16_t> pcm = FirstFrames(s, false, kDecodedAt);
+    if (adpcm.size() != pcm.size() || adpcm.empty()) {
+        return "the runs gave " + std::to_string(adpcm.size()) + " and " + std::to_string(pcm.size()) + " samples";
+    }
+    for (std::size_t i = 0; i < adpcm.size(); ++i) {
+        if (adpcm[i] != pcm[i]) {
+            return "output sample " + std::to_string(i) + ": ADPCM " + std::to_string(adpcm[i]) + ", PCM of its samples " +
+                   std::to_string(pcm[i]);
+        }
+    }
+    return {};
 }
 
 double Run(const Sample& s, bool adpcm) {
@@ -100,6 +154,11 @@ double Run(const Sample& s, bool adpcm) {
 
 void BM_AdpcmVoicesAgainstPcm(benchmark::State& state) {
     static const Sample sample;
+    if (const std::string error = AdpcmAgainstDecoded(sample); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        Host::Ax::Reset();
+        return;
+    }
     double adpcm = 0.0;
     double pcm = 0.0;
     bool adpcmFirst = true;

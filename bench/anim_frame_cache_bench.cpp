@@ -1,12 +1,14 @@
 // The animation runtime's decoded-frame cache (one fixed ring of 65,536 bytes, 256 entry records, FIFO
 // overwrite) against a std::unordered_map cache of the same keys with the same FIFO eviction and byte
 // budget: a fixed-seed stream of requests over a crowd's motions, mostly repeats of recent frames, as a
-// crowd of one character type playing a few motions gives them.
+// crowd of one character type playing a few motions gives them. Before timing, a round through the ring
+// must give back, at every hit, the bytes written into that frame's entry at its miss.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <deque>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -41,8 +43,32 @@ const std::vector<Request>& Requests() {
 
 constexpr std::uintptr_t kDataBase = 0x80100000u;
 
+// The index of the first request whose hit gives other bytes than its miss wrote, or -1.
+long FirstWrongHit(QV::QRT::AnimFrameCache& cache) {
+    for (std::size_t i = 0; i < Requests().size(); ++i) {
+        const Request& r = Requests()[i];
+        std::uint8_t* bytes = nullptr;
+        const bool hit = cache.CacheFrame(r.motion, kDataBase + 0x1000 * r.motion, r.frame, r.bones, &bytes);
+        if (bytes == nullptr) {
+            return static_cast<long>(i);
+        }
+        if (!hit) {
+            bytes[0] = static_cast<std::uint8_t>(r.frame);
+            bytes[1] = static_cast<std::uint8_t>(r.motion);
+        } else if (bytes[0] != r.frame || bytes[1] != r.motion) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
 void BM_AnimFrameCache(benchmark::State& state) {
     QV::QRT::AnimFrameCache cache(TOLV::Common::DefaultIAllocator::GetSingletonPtr(), 256, 65536, 12);
+    if (const long wrong = FirstWrongHit(cache); wrong >= 0) {
+        state.SkipWithError(("request " + std::to_string(wrong) + " got another frame's bytes, or none").c_str());
+        return;
+    }
+    cache.ClearCache();
     for (auto _ : state) {
         std::uint64_t hits = 0;
         for (const Request& r : Requests()) {

@@ -3,15 +3,19 @@
 // long-lived category and bank blocks from the top of the heap (a few kilobytes, held for most of the
 // run) among short-lived instance and request records from the bottom (48 to 400 bytes, up to 256
 // live); the pools replay the emitters' create/destroy churn (up to 128 live). Compare the ratios
-// BM_*_CAudioHeap / BM_*_GlibcMalloc and BM_*_Pool / BM_*_GlibcMalloc.
+// BM_*_CAudioHeap / BM_*_GlibcMalloc and BM_*_Pool / BM_*_GlibcMalloc. Each side first replays its trace
+// once with the block checks (bench/block_check.h).
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "audio/runtime/brisel/audio_heap.h"
 #include "audio/runtime/brisel/fixed_allocation.h"
+#include "bench/block_check.h"
 
 extern "C" void* __libc_malloc(std::size_t size);  // glibc's own, whatever the link put in front
 extern "C" void __libc_free(void* block);
@@ -73,8 +77,23 @@ const std::vector<Op>& PoolTrace() {
     return trace;
 }
 
+// An emitter-sized object in a pool of 128 a page, as the category emitters are.
+struct Emitter : audio::FixedAllocation<Emitter, 128> {
+    unsigned char mBytes[96];
+};
+
 template <class Alloc, class Free>
-void Replay(benchmark::State& state, const std::vector<Op>& trace, std::size_t slots, Alloc alloc, Free free) {
+void Replay(benchmark::State& state, const std::vector<Op>& trace, std::size_t slots, std::size_t alignment,
+            Alloc alloc, Free free) {
+    // The pools' requests are all one size: the emitter's.
+    const std::string error = bench_check::CheckTrace(
+        trace, slots, alignment,
+        [](const Op& op) { return bench_check::Request{op.mSlot, op.mSize == 1 ? sizeof(Emitter) : op.mSize}; },
+        alloc, free);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     std::vector<void*> held(slots, nullptr);
     for (auto _ : state) {
         for (const Op& op : trace) {
@@ -93,7 +112,7 @@ void BM_RuntimeBlocks_CAudioHeap(benchmark::State& state) {
     audio::BriselRT::CAudioHeap heap;
     heap.InitOwned(0x100000);  // the runtime's system memory
     Replay(
-        state, HeapTrace(), 288, [&](const Op& op) { return heap.Alloc(op.mSize, op.mFromTop); },
+        state, HeapTrace(), 288, 16, [&](const Op& op) { return heap.Alloc(op.mSize, op.mFromTop); },
         [&](void* block) { heap.Free(block); });
     state.counters["peak_bytes"] = heap.GetMaxAllocation();
 }
@@ -101,7 +120,7 @@ BENCHMARK(BM_RuntimeBlocks_CAudioHeap);
 
 void BM_RuntimeBlocks_GlibcMalloc(benchmark::State& state) {
     Replay(
-        state, HeapTrace(), 288, [](const Op& op) { return __libc_malloc(op.mSize); },
+        state, HeapTrace(), 288, alignof(std::max_align_t), [](const Op& op) { return __libc_malloc(op.mSize); },
         [](void* block) { __libc_free(block); });
 }
 BENCHMARK(BM_RuntimeBlocks_GlibcMalloc);
@@ -114,16 +133,11 @@ public:
     int Release() override { return 0; }
 };
 
-// An emitter-sized object in a pool of 128 a page, as the category emitters are.
-struct Emitter : audio::FixedAllocation<Emitter, 128> {
-    unsigned char mBytes[96];
-};
-
 void BM_Emitters_Pool(benchmark::State& state) {
     GlibcPages pages;
     Emitter::SetClassAllocator(&pages);
     Replay(
-        state, PoolTrace(), 128, [](const Op&) { return Emitter::operator new(sizeof(Emitter)); },
+        state, PoolTrace(), 128, alignof(Emitter), [](const Op&) { return Emitter::operator new(sizeof(Emitter)); },
         [](void* block) { Emitter::operator delete(block); });
     Emitter::SetClassAllocator(nullptr);
 }
@@ -131,7 +145,7 @@ BENCHMARK(BM_Emitters_Pool);
 
 void BM_Emitters_GlibcMalloc(benchmark::State& state) {
     Replay(
-        state, PoolTrace(), 128, [](const Op&) { return __libc_malloc(sizeof(Emitter)); },
+        state, PoolTrace(), 128, alignof(std::max_align_t), [](const Op&) { return __libc_malloc(sizeof(Emitter)); },
         [](void* block) { __libc_free(block); });
 }
 BENCHMARK(BM_Emitters_GlibcMalloc);

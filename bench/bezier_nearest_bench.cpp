@@ -1,7 +1,8 @@
 // Nearest point on a Bezier path of 10 and 100 segments: the path's own search (a per-segment estimate
 // of u, best segment kept) beside GSL's Brent minimiser of the squared distance on each segment, both
 // against dense sampling (2,000 samples a segment). Each reports its time per query and, as counters,
-// the mean and worst distance by which its answer is farther than the dense one.
+// the mean and worst distance by which its answer is farther than the dense one. The path's own answers
+// must be within 1e-4 of the dense ones.
 #include <benchmark/benchmark.h>
 
 #include <gsl/gsl_errno.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "entities/hybrids/bezier_attribute.h"
@@ -140,7 +142,8 @@ struct Fixture {
     std::vector<float> reference;
 };
 
-void ReportError(benchmark::State& state, const std::vector<float>& answers, const Fixture& fixture) {
+// The worst excess, after reporting it and the mean.
+double ReportError(benchmark::State& state, const std::vector<float>& answers, const Fixture& fixture) {
     double sum = 0.0;
     double worst = 0.0;
     for (std::size_t q = 0; q < answers.size(); ++q) {
@@ -151,6 +154,7 @@ void ReportError(benchmark::State& state, const std::vector<float>& answers, con
     state.counters["mean_error"] = sum / static_cast<double>(answers.size());
     state.counters["max_error"] = worst;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(answers.size()));
+    return worst;
 }
 
 void BM_PathNearestPoint(benchmark::State& state) {
@@ -165,7 +169,10 @@ void BM_PathNearestPoint(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(answers.data());
     }
-    ReportError(state, answers, fixture);
+    if (const double worst = ReportError(state, answers, fixture); !(worst <= 1e-4)) {
+        state.SkipWithError(("the path's nearest point is " + std::to_string(worst) + " farther than dense sampling's")
+                                .c_str());
+    }
 }
 
 void BM_GslBrentNearestPoint(benchmark::State& state) {

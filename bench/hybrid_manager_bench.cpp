@@ -1,7 +1,9 @@
 // The hybrid manager's per-tick walk and entity-name lookups with 2,000 and 10,000 hybrids, beside the
 // same objects walked in a boost::intrusive::list and found by name in an absl::flat_hash_map; binding
 // and parking 10,000 references by name; and the longest chain of the name table and of the pending
-// reference table for those names.
+// reference table for those names. The lookups are timed with the name alone (the manager hashes it) and
+// with its hash given, as the references pass it. Before timing, every name and some that no hybrid has
+// are looked up in both, which must give the same hybrid (or none).
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>
@@ -127,8 +129,36 @@ void BM_IntrusiveListTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+using NameMap = absl::flat_hash_map<std::string_view, Hybrid*>;
+
+NameMap MapOf(const Level& level) {
+    NameMap byName;
+    for (std::size_t n = 0; n < level.mNames.size(); ++n) {
+        byName[level.mNames[n]] = level.mHybrids[n];
+    }
+    return byName;
+}
+
+// Every name, and as many that no hybrid has, through the manager and the map.
+bool LookupsAgree(benchmark::State& state, const Level& level, const NameMap& byName) {
+    for (std::size_t n = 0; n < 2 * level.mNames.size(); ++n) {
+        const std::string name = n < level.mNames.size() ? level.mNames[n] : "absent_" + std::to_string(n);
+        const auto found = byName.find(std::string_view(name));
+        Hybrid* const expected = found != byName.end() ? found->second : nullptr;
+        if (gHybridManager.GetpHybridFromEntityName(name.c_str(), 0) != expected ||
+            gHybridManager.GetpHybridFromEntityName(name.c_str(), ELFHASH::BuildHash(name.c_str())) != expected) {
+            state.SkipWithError(("the manager's lookup of " + name + " differs from the map's").c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_ManagerNameLookup(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
+    if (!LookupsAgree(state, level, MapOf(level))) {
+        return;
+    }
     std::size_t i = 0;
     for (auto _ : state) {
         const std::string& name = level.mNames[i++ % level.mNames.size()];
@@ -142,12 +172,23 @@ void BM_ManagerNameLookup(benchmark::State& state) {
     state.counters["longest_chain"] = *std::max_element(buckets.begin(), buckets.end());
 }
 
+// The hash given, as a reference registered by name passes it.
+void BM_ManagerHashedNameLookup(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    std::vector<std::uint32_t> hashes;
+    for (const std::string& name : level.mNames) {
+        hashes.push_back(ELFHASH::BuildHash(name.c_str()));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t n = i++ % level.mNames.size();
+        benchmark::DoNotOptimize(gHybridManager.GetpHybridFromEntityName(level.mNames[n].c_str(), hashes[n]));
+    }
+}
+
 void BM_FlatHashMapNameLookup(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    absl::flat_hash_map<std::string_view, Hybrid*> byName;
-    for (std::size_t n = 0; n < level.mNames.size(); ++n) {
-        byName[level.mNames[n]] = level.mHybrids[n];
-    }
+    const NameMap byName = MapOf(level);
     std::size_t i = 0;
     for (auto _ : state) {
         const std::string& name = level.mNames[i++ % level.mNames.size()];
@@ -184,6 +225,7 @@ void BM_ReferenceParkAndBind(benchmark::State& state) {
 BENCHMARK(BM_ManagerTick)->Arg(2000)->Arg(10000);
 BENCHMARK(BM_IntrusiveListTick)->Arg(2000)->Arg(10000);
 BENCHMARK(BM_ManagerNameLookup)->Arg(2000)->Arg(10000);
+BENCHMARK(BM_ManagerHashedNameLookup)->Arg(2000)->Arg(10000);
 BENCHMARK(BM_FlatHashMapNameLookup)->Arg(2000)->Arg(10000);
 BENCHMARK(BM_ReferenceParkAndBind)->Arg(10000);
 

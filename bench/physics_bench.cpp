@@ -10,10 +10,11 @@
 #include <ode/ode.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "physics/collision/contact_points.h"
@@ -111,6 +112,9 @@ struct OurPair {
     zt::collision::GPInstance instances[2];
 };
 
+bool ContactsAgreeWithOde(benchmark::State& state, const Pose& pose,
+                          const zt::collision::GPInstance::ContactPoints& ours, std::uint32_t points);
+
 void BM_ContactsOurs(benchmark::State& state) {
     const OurPair pair(kPoses[state.range(0)]);
     zt::collision::GPInstance::ContactPoints out;
@@ -118,6 +122,9 @@ void BM_ContactsOurs(benchmark::State& state) {
     for (auto _ : state) {
         points = zt::collision::ComputeContactPoints(pair.instances[0], pair.instances[1], 0.02f, out, -1.0f, 0.0f);
         benchmark::DoNotOptimize(out);
+    }
+    if (!ContactsAgreeWithOde(state, kPoses[state.range(0)], out, points)) {
+        return;
     }
     state.SetLabel(kPoses[state.range(0)].name);
     state.counters["points"] = points;
@@ -216,33 +223,76 @@ dGeomID OdeGeom(const Body& b, dTriMeshDataID& mesh, std::vector<float>& vertice
     return g;
 }
 
+// The two geoms of a pose, and what dCollide makes of them.
+class OdePair {
+public:
+    explicit OdePair(const Pose& pose)
+        : mA(OdeGeom(pose.a, mMeshA, mVerticesA, mIndicesA)), mB(OdeGeom(pose.b, mMeshB, mVerticesB, mIndicesB)) {}
+    ~OdePair() {
+        dGeomDestroy(mA);
+        dGeomDestroy(mB);
+        for (dTriMeshDataID mesh : {mMeshA, mMeshB}) {
+            if (mesh != nullptr) {
+                dGeomTriMeshDataDestroy(mesh);
+            }
+        }
+    }
+    OdePair(const OdePair&) = delete;
+    OdePair& operator=(const OdePair&) = delete;
+    int Collide() { return dCollide(mA, mB, 16, mContacts, sizeof(dContactGeom)); }
+    [[nodiscard]] const dContactGeom* Contacts() const { return mContacts; }
+
+private:
+    dTriMeshDataID mMeshA = nullptr;
+    dTriMeshDataID mMeshB = nullptr;
+    std::vector<float> mVerticesA;
+    std::vector<float> mVerticesB;
+    std::vector<dTriIndex> mIndicesA;
+    std::vector<dTriIndex> mIndicesB;
+    dGeomID mA;
+    dGeomID mB;
+    dContactGeom mContacts[16];
+};
+
 void BM_ContactsOde(benchmark::State& state) {
     const Pose& pose = kPoses[state.range(0)];
-    dTriMeshDataID meshA = nullptr;
-    dTriMeshDataID meshB = nullptr;
-    std::vector<float> verticesA;
-    std::vector<float> verticesB;
-    std::vector<dTriIndex> indicesA;
-    std::vector<dTriIndex> indicesB;
-    const dGeomID a = OdeGeom(pose.a, meshA, verticesA, indicesA);
-    const dGeomID b = OdeGeom(pose.b, meshB, verticesB, indicesB);
-    dContactGeom contacts[16];
+    OdePair pair(pose);
     int points = 0;
     for (auto _ : state) {
-        points = dCollide(a, b, 16, contacts, sizeof(dContactGeom));
-        benchmark::DoNotOptimize(contacts);
-    }
-    dGeomDestroy(a);
-    dGeomDestroy(b);
-    if (meshA != nullptr) {
-        dGeomTriMeshDataDestroy(meshA);
-    }
-    if (meshB != nullptr) {
-        dGeomTriMeshDataDestroy(meshB);
+        points = pair.Collide();
+        benchmark::DoNotOptimize(pair.Contacts());
     }
     state.SetLabel(pose.name);
     state.counters["points"] = points;
     state.SetItemsProcessed(state.iterations());
+}
+
+// Ours against ODE on a pose: as many points, the deepest as deep within 1e-4, the normals along one line.
+bool ContactsAgreeWithOde(benchmark::State& state, const Pose& pose,
+                          const zt::collision::GPInstance::ContactPoints& ours, std::uint32_t points) {
+    OdePair ode(pose);
+    const int odePoints = ode.Collide();
+    float ourDeepest = 0.0f;
+    for (std::uint32_t i = 0; i < points; ++i) {
+        const zt::collision::GPInstance::PointPair& pair = ours.pointPairs[i];
+        ourDeepest = std::max(ourDeepest, std::abs(zt::math::fpu::Dot(pair.p2 - pair.p1, ours.normal)));
+    }
+    float odeDeepest = 0.0f;
+    for (int i = 0; i < odePoints; ++i) {
+        odeDeepest = std::max(odeDeepest, static_cast<float>(ode.Contacts()[i].depth));
+    }
+    const dReal* n = odePoints > 0 ? ode.Contacts()[0].normal : nullptr;
+    const float along =
+        n != nullptr ? std::abs(static_cast<float>(n[0] * ours.normal.x + n[1] * ours.normal.y + n[2] * ours.normal.z))
+                     : 0.0f;
+    if (static_cast<int>(points) != odePoints || std::abs(ourDeepest - odeDeepest) > 1e-4f || along < 0.9999f) {
+        state.SkipWithError((std::string(pose.name) + ": ours " + std::to_string(points) + " points, deepest " +
+                             std::to_string(ourDeepest) + "; ODE " + std::to_string(odePoints) + ", deepest " +
+                             std::to_string(odeDeepest) + "; normals " + std::to_string(along))
+                                .c_str());
+        return false;
+    }
+    return true;
 }
 
 // --- drop and stack scenes
@@ -508,8 +558,14 @@ const Vec3 kTickFloor(50.0f, 0.5f, 50.0f);  // wide enough to catch a falling st
 struct TickReport {
     int ticksToRest = -1;
     double jitter = 0.0;  // largest move of any body over the ticks after rest
-    double microsPerTick = 0.0;
+    double microsPerTick = 0.0;  // thread CPU time
 };
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Runs a scene to rest by the drop's energy measure over every moving body, then measures how far the
 // bodies creep while resting. Step() ticks once; Energy() is the largest body's; Positions() lists them.
@@ -518,22 +574,26 @@ TickReport RunTicks(Scene& scene) {
     TickReport report;
     RestCounter rest;
     int ticks = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (; ticks < kTickLimit && rest.restedAt < 0; ++ticks) {
+    double seconds = 0.0;  // in the ticks alone
+    auto step = [&] {
+        const double start = ThreadSeconds();
         scene.Step();
+        seconds += ThreadSeconds() - start;
+    };
+    for (; ticks < kTickLimit && rest.restedAt < 0; ++ticks) {
+        step();
         rest.Step(ticks, scene.Energy());
     }
     const std::vector<Vec3> before = scene.Positions();
     for (int i = 0; i < kJitterTicks; ++i, ++ticks) {
-        scene.Step();
+        step();
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     const std::vector<Vec3> after = scene.Positions();
     for (std::size_t i = 0; i < before.size(); ++i) {
         report.jitter = std::max(report.jitter, static_cast<double>(zt::math::fpu::Magnitude(after[i] - before[i])));
     }
     report.ticksToRest = rest.restedAt;
-    report.microsPerTick = std::chrono::duration<double, std::micro>(elapsed).count() / ticks;
+    report.microsPerTick = seconds * 1e6 / ticks;
     return report;
 }
 
@@ -679,6 +739,50 @@ void BM_TickOde(benchmark::State& state) {
     MeasureTicks<OdeTickScene>(state);
 }
 
+// Ours and Bullet's scenes in turn, each round in the other order, so that the machine's load falls on both:
+// the median ratio of their CPU time a tick. Both must come to rest and rest within 2 cm.
+void BM_TickRatio(benchmark::State& state) {
+    const float saved = zt::physics::gDefaultSimulationTimeStep;
+    zt::physics::gDefaultSimulationTimeStep = kTickDt;
+    std::vector<double> ours;
+    std::vector<double> bullet;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        TickReport a;
+        TickReport b;
+        auto runOurs = [&a] {
+            OurTickScene scene;
+            a = RunTicks(scene);
+        };
+        auto runBullet = [&b] {
+            BulletTickScene scene;
+            b = RunTicks(scene);
+        };
+        if (ratios.size() % 2 == 0) {
+            runOurs();
+            runBullet();
+        } else {
+            runBullet();
+            runOurs();
+        }
+        if (a.ticksToRest < 0 || b.ticksToRest < 0 || a.jitter > 0.02 || b.jitter > 0.02) {
+            state.SkipWithError("a scene did not come to rest, or crept while resting");
+            break;
+        }
+        ours.push_back(a.microsPerTick);
+        bullet.push_back(b.microsPerTick);
+        ratios.push_back(a.microsPerTick / b.microsPerTick);
+    }
+    zt::physics::gDefaultSimulationTimeStep = saved;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["ours_us_per_tick"] = median(ours);
+    state.counters["bullet_us_per_tick"] = median(bullet);
+    state.counters["ratio_bullet"] = median(ratios);
+}
+
 constexpr int kPoseCount = static_cast<int>(sizeof(kPoses) / sizeof(kPoses[0]));
 
 }  // namespace
@@ -695,5 +799,6 @@ BENCHMARK(BM_StackOde)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickOurs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickBullet)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickOde)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickRatio)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,7 +2,8 @@
 // Bullet (btBvhTriangleMeshShape: its ray and sphere sweep tests, box-mesh contacts through the collision
 // dispatcher), ODE (a trimesh geom against a ray and a box through dCollide) and Embree (single rays) on the
 // same triangles: rays and sphere casts a second at the board, box-mesh contacts, and one tick of two dice
-// resting on the board in the manager's world.
+// resting on the board in the manager's world. Before timing, every ray of ours is held to Embree's (the same
+// hits, each within a millimetre) and the die's contacts on the mesh to ODE's count.
 #include <benchmark/benchmark.h>
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
@@ -11,6 +12,8 @@
 #include <embree3/rtcore.h>
 #include <ode/ode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,8 +77,90 @@ Vec3 CastStart(int i) {
     return Vec3(-60.0f + 8.0f * static_cast<float>(i % 16), 10.0f, -60.0f + 8.0f * static_cast<float>(i / 16));
 }
 
+// The board's triangles in an Embree scene: where a ray straight down from a start meets them.
+class EmbreeBoard {
+public:
+    EmbreeBoard() : mDevice(rtcNewDevice(nullptr)), mScene(rtcNewScene(mDevice)) {
+        const Tools::CollisionMeshSource& s = TheBoard().source;
+        RTCGeometry geometry = rtcNewGeometry(mDevice, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                              3 * sizeof(float), s.vertices.size()));
+        for (std::size_t i = 0; i < s.vertices.size(); ++i) {
+            v[3 * i] = s.vertices[i][0];
+            v[3 * i + 1] = s.vertices[i][1];
+            v[3 * i + 2] = s.vertices[i][2];
+        }
+        auto* index = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
+                                                                     RTC_FORMAT_UINT3, 3 * sizeof(unsigned),
+                                                                     s.triangles.size()));
+        for (std::size_t i = 0; i < s.triangles.size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
+                index[3 * i + k] = s.triangles[i].v[k];
+            }
+        }
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(mScene, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(mScene);
+        rtcInitIntersectContext(&mContext);
+    }
+    ~EmbreeBoard() {
+        rtcReleaseScene(mScene);
+        rtcReleaseDevice(mDevice);
+    }
+    EmbreeBoard(const EmbreeBoard&) = delete;
+    EmbreeBoard& operator=(const EmbreeBoard&) = delete;
+
+    // The distance down to the first triangle within 20, or a negative value for none.
+    float Cast(const Vec3& from) {
+        RTCRayHit hit{};
+        hit.ray.org_x = from.x;
+        hit.ray.org_y = from.y;
+        hit.ray.org_z = from.z;
+        hit.ray.dir_y = -1.0f;
+        hit.ray.tfar = 20.0f;
+        hit.ray.mask = 0xFFFFFFFFu;
+        hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(mScene, &mContext, &hit);
+        return hit.hit.geomID != RTC_INVALID_GEOMETRY_ID ? hit.ray.tfar : -1.0f;
+    }
+
+private:
+    RTCDevice mDevice;
+    RTCScene mScene;
+    RTCIntersectContext mContext;
+};
+
+// Each of the casts through the manager against Embree's: the same hits, each within a millimetre.
+bool RaysAgreeWithEmbree(benchmark::State& state) {
+    Board& board = TheBoard();
+    EmbreeBoard embree;
+    for (int i = 0; i < kCasts; ++i) {
+        const Vec3 s = CastStart(i);
+        float fraction = 1.0f;
+        cVector normal;
+        const bool hit = board.manager->CastRay(cVector(s.x, s.y, s.z), cVector(s.x, -10.0f, s.z),
+                                                kMeshCollisionFilter, fraction, normal, nullptr, nullptr);
+        const float theirs = embree.Cast(s);
+        if (hit != (theirs >= 0.0f) || (hit && std::abs(fraction * 20.0f - theirs) > 1e-3f)) {
+            state.SkipWithError(("cast " + std::to_string(i) + ": ours " + (hit ? std::to_string(fraction * 20.0f) : "none") +
+                                 ", Embree's " + (theirs >= 0.0f ? std::to_string(theirs) : "none"))
+                                    .c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_OursRays(benchmark::State& state) {
     Board& board = TheBoard();
+    if (board.manager == nullptr) {
+        state.SkipWithError("the board's collision mesh did not load");
+        return;
+    }
+    if (!RaysAgreeWithEmbree(state)) {
+        return;
+    }
     int hits = 0;
     for (auto _ : state) {
         for (int i = 0; i < kCasts; ++i) {
@@ -108,6 +193,8 @@ void BM_OursSphereCasts(benchmark::State& state) {
 }
 BENCHMARK(BM_OursSphereCasts);
 
+int OdeBoxMeshPoints();
+
 // A unit die resting on the table beside the rim: the primitive-mesh handler's gathering and contacts.
 void BM_OursBoxMeshContacts(benchmark::State& state) {
     Board& board = TheBoard();
@@ -130,6 +217,12 @@ void BM_OursBoxMeshContacts(benchmark::State& state) {
             points +=
                 zt::collision::ComputeContactPoints(instance, handler.m_triangleBuffer[t], 0.05f, result, -1.0f, 0.0f);
         }
+    }
+    const std::uint64_t each = points / std::max<std::uint64_t>(state.iterations(), 1);
+    if (static_cast<int>(each) != OdeBoxMeshPoints()) {
+        state.SkipWithError(("the die's points on the mesh: ours " + std::to_string(each) + ", ODE's " +
+                             std::to_string(OdeBoxMeshPoints()))
+                                .c_str());
     }
     state.counters["points"] = static_cast<double>(points) / static_cast<double>(state.iterations());
 }
@@ -295,6 +388,16 @@ void BM_OdeRays(benchmark::State& state) {
 }
 BENCHMARK(BM_OdeRays);
 
+int OdeBoxMeshPoints() {
+    OdeBoard& board = TheOdeBoard();
+    dGeomID box = dCreateBox(nullptr, 1, 1, 1);
+    dGeomSetPosition(box, 55.0, 0.49, 0.0);
+    dContactGeom contacts[16];
+    const int points = dCollide(box, board.mesh, 16, contacts, sizeof contacts[0]);
+    dGeomDestroy(box);
+    return points;
+}
+
 void BM_OdeBoxMeshContacts(benchmark::State& state) {
     OdeBoard& board = TheOdeBoard();
     dGeomID box = dCreateBox(nullptr, 1, 1, 1);
@@ -312,47 +415,12 @@ BENCHMARK(BM_OdeBoxMeshContacts);
 // --- Embree
 
 void BM_EmbreeRays(benchmark::State& state) {
-    const Tools::CollisionMeshSource& s = TheBoard().source;
-    RTCDevice device = rtcNewDevice(nullptr);
-    RTCScene scene = rtcNewScene(device);
-    RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                          3 * sizeof(float), s.vertices.size()));
-    for (std::size_t i = 0; i < s.vertices.size(); ++i) {
-        v[3 * i] = s.vertices[i][0];
-        v[3 * i + 1] = s.vertices[i][1];
-        v[3 * i + 2] = s.vertices[i][2];
-    }
-    auto* index = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                                 3 * sizeof(unsigned), s.triangles.size()));
-    for (std::size_t i = 0; i < s.triangles.size(); ++i) {
-        for (int k = 0; k < 3; ++k) {
-            index[3 * i + k] = s.triangles[i].v[k];
-        }
-    }
-    rtcCommitGeometry(geometry);
-    rtcAttachGeometry(scene, geometry);
-    rtcReleaseGeometry(geometry);
-    rtcCommitScene(scene);
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
+    EmbreeBoard board;
     for (auto _ : state) {
         for (int i = 0; i < kCasts; ++i) {
-            const Vec3 o = CastStart(i);
-            RTCRayHit hit{};
-            hit.ray.org_x = o.x;
-            hit.ray.org_y = o.y;
-            hit.ray.org_z = o.z;
-            hit.ray.dir_y = -1.0f;
-            hit.ray.tfar = 20.0f;
-            hit.ray.mask = 0xFFFFFFFFu;
-            hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-            rtcIntersect1(scene, &context, &hit);
-            benchmark::DoNotOptimize(hit.hit.geomID);
+            benchmark::DoNotOptimize(board.Cast(CastStart(i)));
         }
     }
-    rtcReleaseScene(scene);
-    rtcReleaseDevice(device);
     state.SetItemsProcessed(state.iterations() * kCasts);
 }
 BENCHMARK(BM_EmbreeRays);

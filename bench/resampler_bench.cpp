@@ -1,12 +1,18 @@
 // The sound engine's resampler (linear interpolation in 16.16 steps, pulled in the mixer's 96-sample
 // slices) against libsamplerate's linear converter on the same 44.1 kHz signal made 32 kHz. Paired rounds
 // run both back to back in alternating order, timed in thread CPU time; the counters give nanoseconds a
-// sample for each and their ratio (the engine's time over libsamplerate's).
+// sample for each and their ratio (the engine's time over libsamplerate's). Before timing, the engine's
+// output must equal libsamplerate's at the engine's own 16.16 step within 1e-5 (libsamplerate fed from the
+// second input sample: its linear converter's output runs one input sample behind), from the second
+// output sample on.
 #include <benchmark/benchmark.h>
 #include <samplerate.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "audio/engine/core/snd_heap.h"
@@ -18,6 +24,7 @@ constexpr int kSlice = 96;
 constexpr int kInputRate = 44100;
 constexpr int kOutputRate = 32000;
 constexpr int kInput = kInputRate * 4;  // four seconds
+const std::uint32_t kStep = static_cast<std::uint32_t>(65536.0 * kInputRate / kOutputRate);  // the engine's pitch
 
 const std::vector<float>& Signal() {
     static const std::vector<float> signal = [] {
@@ -42,7 +49,7 @@ int RunEngine(std::vector<float>& out) {
     SFILTER_initSOURCE(&source, Signal().data());
     RSFSTATE rsf;
     SFILTER_rsfinit(&rsf);
-    SFILTER_rsfsetpitch(&rsf, static_cast<std::uint32_t>(65536.0 * kInputRate / kOutputRate));
+    SFILTER_rsfsetpitch(&rsf, kStep);
     SFILTER_connect(&source.node, &rsf.node, 1, 1);
     std::vector<float> work(kSlice * 2 + 8);
     int made = 0;
@@ -53,12 +60,14 @@ int RunEngine(std::vector<float>& out) {
     return made;
 }
 
-int RunLibsamplerate(std::vector<float>& out) {
+// From the input sample `first` on, at the given ratio of output to input rate.
+int RunLibsamplerate(std::vector<float>& out, double ratio = static_cast<double>(kOutputRate) / kInputRate,
+                     long first = 0) {
     int error = 0;
     SRC_STATE* state = src_new(SRC_LINEAR, 1, &error);
     SRC_DATA data{};
-    data.src_ratio = static_cast<double>(kOutputRate) / kInputRate;
-    long used = 0;
+    data.src_ratio = ratio;
+    long used = first;
     int made = 0;
     while (used + kSlice * 2 < kInput) {
         data.data_in = Signal().data() + used;
@@ -73,10 +82,35 @@ int RunLibsamplerate(std::vector<float>& out) {
     return made;
 }
 
+// The largest difference between the engine's output and libsamplerate's at the engine's step, or a
+// negative value when they make different counts.
+double WorstDifference(std::vector<float>& ours, std::vector<float>& theirs) {
+    const int made = RunEngine(ours);
+    if (RunLibsamplerate(theirs, 65536.0 / kStep, 1) != made) {
+        return -1.0;
+    }
+    double worst = 0.0;
+    for (int i = 1; i < made; ++i) {
+        worst = std::max(worst, static_cast<double>(std::fabs(ours[i] - theirs[i])));
+    }
+    return worst;
+}
+
 void BM_ResamplerAgainstLibsamplerate(benchmark::State& state) {
     alignas(16) static std::uint8_t heap[4096];
     SNDMEMI_init(heap, sizeof(heap));
     std::vector<float> out(kInput);
+    {
+        std::vector<float> theirs(kInput);
+        if (const double worst = WorstDifference(out, theirs); !(worst >= 0.0 && worst <= 1e-5)) {
+            state.SkipWithError((worst < 0.0 ? std::string("the engine and libsamplerate made different counts")
+                                             : "the engine's output differs from libsamplerate's by " +
+                                                   std::to_string(worst))
+                                    .c_str());
+            SNDMEMI_restore();
+            return;
+        }
+    }
     double engine = 0.0;
     double peer = 0.0;
     long engineSamples = 0;

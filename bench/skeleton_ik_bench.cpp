@@ -1,11 +1,13 @@
 // The pose skeleton's two-bone IK (a closed form in the bend plane) beside Orocos KDL's Levenberg-Marquardt
 // position solver on the same leg: a hip with three turning axes and a knee hinge, thigh and shin 1 long,
 // asked to put the ankle on each of 1,000 fixed-seed reachable targets in turn, every solve from the
-// standing pose. Ours also brings the toe along; KDL solves the two-segment chain alone.
+// standing pose. Ours also brings the toe along; KDL solves the two-segment chain alone. Before timing,
+// each side's ankle must be on every target, within a millimetre (KDL's by its forward kinematics).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <kdl/chain.hpp>
@@ -45,6 +47,29 @@ const std::vector<Target>& Targets() {
     return targets;
 }
 
+constexpr float kReached = 1e-3f;  // how near the ankle must come
+
+float DistanceTo(const Target& t, float x, float y, float z) {
+    return std::sqrt((x - t.x) * (x - t.x) + (y - t.y) * (y - t.y) + (z - t.z) * (z - t.z));
+}
+
+// False, with the benchmark's error, when a solve reports failure or leaves the ankle off its target.
+template <class Solve>
+bool ReachesEveryTarget(benchmark::State& state, Solve solve) {
+    for (std::size_t i = 0; i < Targets().size(); ++i) {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        if (!solve(Targets()[i], x, y, z) || !(DistanceTo(Targets()[i], x, y, z) <= kReached)) {
+            state.SkipWithError(("target " + std::to_string(i) + " not reached: the ankle is " +
+                                 std::to_string(DistanceTo(Targets()[i], x, y, z)) + " from it")
+                                    .c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 cMatrix At(float x, float y, float z) {
     cMatrix m;
     m.BuildIdentity();
@@ -64,6 +89,20 @@ void BM_SkeletonTwoBoneIK(benchmark::State& state) {
     setup.m_FixedBoneIndex = 1;
     setup.m_UnknownBoneIndex = 2;
     setup.m_PlacedBoneIndex = 3;
+    const bool reached = ReachesEveryTarget(state, [&](const Target& t, float& x, float& y, float& z) {
+        cMatrix bones[5] = {standing[0], standing[1], standing[2], standing[3], standing[4]};
+        Skeleton skeleton(bones, nullptr, 0, hierarchy, Skeleton::kAccurate, 1.0f);
+        setup.m_TargetPlacedBonePositionMS = cVector(t.x, t.y, t.z, 1.0f);
+        const bool solvedOne = skeleton.TwoBoneIK(setup);
+        skeleton.FinaliseAndScale(1.0f);
+        x = bones[3].wa.x;
+        y = bones[3].wa.y;
+        z = bones[3].wa.z;
+        return solvedOne;
+    });
+    if (!reached) {
+        return;
+    }
     std::int64_t solved = 0;
     for (auto _ : state) {
         for (const Target& t : Targets()) {
@@ -91,6 +130,21 @@ void BM_KdlLevenbergMarquardt(benchmark::State& state) {
     KDL::ChainIkSolverPos_LMA solver(leg, weights);
     const KDL::JntArray standing(leg.getNrOfJoints());
     KDL::JntArray result(leg.getNrOfJoints());
+    KDL::ChainFkSolverPos_recursive forward(leg);
+    const bool reached = ReachesEveryTarget(state, [&](const Target& t, float& x, float& y, float& z) {
+        KDL::Frame ankle;
+        if (solver.CartToJnt(standing, KDL::Frame(KDL::Vector(t.x, t.y, t.z)), result) < 0 ||
+            forward.JntToCart(result, ankle) < 0) {
+            return false;
+        }
+        x = static_cast<float>(ankle.p.x());
+        y = static_cast<float>(ankle.p.y());
+        z = static_cast<float>(ankle.p.z());
+        return true;
+    });
+    if (!reached) {
+        return;
+    }
     std::int64_t solved = 0;
     for (auto _ : state) {
         for (const Target& t : Targets()) {

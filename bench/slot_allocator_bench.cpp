@@ -1,13 +1,17 @@
 // The render framework's slot allocator against glibc malloc and jemalloc under create-and-destroy churn
 // of model objects: 300 live slots of 256 bytes, a fixed-seed sequence of frees and allocations that
-// keeps the table between half and fully used, replayed through all three in the same run.
+// keeps the table between half and fully used, replayed through all three in the same run, each first once
+// with the block checks (bench/block_check.h).
 #include <benchmark/benchmark.h>
 #include <jemalloc/jemalloc.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/block_check.h"
 #include "render/framework/memory/slot_allocator.h"
 
 extern "C" void* __libc_malloc(std::size_t size);  // glibc's own, whatever the link put in front
@@ -59,7 +63,15 @@ public:
 };
 
 template <typename AllocFn, typename FreeFn>
-void Replay(benchmark::State& state, AllocFn alloc, FreeFn release) {
+void Replay(benchmark::State& state, std::size_t alignment, AllocFn alloc, FreeFn release) {
+    const std::string error = bench_check::CheckTrace(
+        Trace(), kSlots, alignment,
+        [](const Op& op) { return bench_check::Request{op.mIndex, op.mAlloc ? std::size_t{kSlotSize} : 0}; },
+        [&](const Op&) { return alloc(); }, release);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     std::vector<void*> handles(kSlots, nullptr);
     for (auto _ : state) {
         for (const Op& op : Trace()) {
@@ -86,17 +98,17 @@ void SlotAllocator(benchmark::State& state) {
     cSlotAllocator slots;
     slots.Init(kSlotSize, kSlots, nullptr, &parent, SFB_HEAPALLOC);
     Replay(
-        state, [&] { return slots.Alloc(kSlotSize, nullptr, 0); }, [&](void* p) { slots.Free(p, 0); });
+        state, 1, [&] { return slots.Alloc(kSlotSize, nullptr, 0); }, [&](void* p) { slots.Free(p, 0); });
 }
 
 void GlibcMalloc(benchmark::State& state) {
     Replay(
-        state, [] { return __libc_malloc(kSlotSize); }, [](void* p) { __libc_free(p); });
+        state, alignof(std::max_align_t), [] { return __libc_malloc(kSlotSize); }, [](void* p) { __libc_free(p); });
 }
 
 void Jemalloc(benchmark::State& state) {
     Replay(
-        state, [] { return mallocx(kSlotSize, 0); }, [](void* p) { dallocx(p, 0); });
+        state, alignof(std::max_align_t), [] { return mallocx(kSlotSize, 0); }, [](void* p) { dallocx(p, 0); });
 }
 
 BENCHMARK(SlotAllocator)->Unit(benchmark::kMicrosecond);

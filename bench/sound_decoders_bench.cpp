@@ -3,8 +3,10 @@
 // reservoir (44.1 kHz joint stereo, 160 kbit/s), packed one granule a packet for ours and decoded as the
 // MP3 by the others; the XA tune as our encoder codes it, as CD-XA sound groups for libavcodec. Paired
 // rounds run the decoders back to back in rotating order, timed in thread CPU time; the counters give
-// nanoseconds a sample (a channel) for each and the ratios of ours over each peer. Run from the source
-// root (the tune's recipe is read from data/demo/sounds).
+// nanoseconds a sample (a channel) for each and the ratios of ours over each peer. Before the rounds each
+// decoder's output is checked against the peers': Layer III within the compliance test's full accuracy of
+// both, XA within 32 and RMS 6 of libavcodec's (its roundings to whole samples). Run from the source root
+// (the tune's recipe is read from data/demo/sounds).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +14,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "audio/engine/codecs/snd_layer3.h"
@@ -109,6 +112,26 @@ void BM_Layer3AgainstLibmpg123AndLibavcodec(benchmark::State& state) {
         state.SkipWithError(("no tune to decode (run from the source root): " + error).c_str());
         return;
     }
+    const layer3_references::Channels ours = layer3_references::DecodeOurs(segment, 1152);
+    const std::pair<const char*, layer3_references::Channels> peers[] = {
+        {"libmpg123", layer3_references::DecodeMpg123(mp3, kRate, 2)},
+        {"libavcodec", layer3_references::DecodeAvcodec(mp3)}};
+    for (const auto& [name, decoded] : peers) {
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const layer3_references::Difference d =
+                channel < ours.size() && channel < decoded.size()
+                    ? layer3_references::Compare(ours[channel], decoded[channel], Snd::kLayer3LeadIn)
+                    : layer3_references::Difference{};
+            if (d.compared < static_cast<std::size_t>(kRate) || !layer3_references::FullAccuracy(d)) {
+                state.SkipWithError((std::string("ours differs from ") + name + " beyond full accuracy (peak " +
+                                     std::to_string(d.peak) + ", RMS " + std::to_string(d.rms) + ")")
+                                        .c_str());
+                return;
+            }
+            state.counters[std::string("peak_vs_") + name] =
+                std::max(state.counters[std::string("peak_vs_") + name].value, d.peak);
+        }
+    }
     const std::vector<std::pair<std::size_t, std::size_t>> frames = Tools::Layer3Frames(mp3);
     std::vector<Side> sides = {{"ours", [&] { return DecodeOurs(segment); }},
                                {"libmpg123", [&] { return DecodeMpg123(mp3, kRate, 2); }},
@@ -124,6 +147,24 @@ void BM_XaAgainstLibavcodec(benchmark::State& state) {
     if (tune.empty()) {
         state.SkipWithError("no tune to decode (run from the source root)");
         return;
+    }
+    {
+        Snd::CQVXABLKDecf decoder;
+        std::vector<float> ours(tune.size());
+        std::size_t made = 0;
+        decoder.Feed(blocks.data(), static_cast<int>(blocks.size()), static_cast<int>(tune.size()));
+        for (int n = decoder.Decode(ours.data(), 1152); n > 0; n = decoder.Decode(ours.data() + made, 1152)) {
+            made += static_cast<std::size_t>(n);
+        }
+        const std::vector<float> reference = layer3_references::DecodeAvcodecXa(groups);
+        const layer3_references::Difference d = layer3_references::Compare(ours, reference, 0);
+        if (made != tune.size() || d.compared != tune.size() || d.peak > 32.0 || d.rms > 6.0) {
+            state.SkipWithError(("ours differs from libavcodec beyond its roundings (peak " + std::to_string(d.peak) +
+                                 ", RMS " + std::to_string(d.rms) + ")")
+                                    .c_str());
+            return;
+        }
+        state.counters["peak_vs_libavcodec"] = d.peak;
     }
     std::vector<std::pair<std::size_t, std::size_t>> groupPackets;
     for (std::size_t at = 0; at < groups.size(); at += 128) {

@@ -280,7 +280,14 @@ void ResourceDePacker::RunWholeCommands(std::uint32_t& left) {
                 break;  // the reference wraps around the window's end
             }
         }
-        MoveShort(window + write, src + header, literals);
+        // A command's few literals go as one word of four when the copy after them overwrites the rest
+        // and does not read it first (the window's bytes ahead are the last block's, which references
+        // still read).
+        if (copy != 0 && total >= 4 && available - header >= 4 && (from < target || from >= write + 4)) {
+            std::memcpy(window + write, src + header, 4);
+        } else {
+            MoveShort(window + write, src + header, literals);
+        }
         src += header + literals;
         available -= header + literals;
         if (copy != 0) {

@@ -143,6 +143,44 @@ TEST(ResourceDePackerFastPath, MatchesTheCommandPathOnMutationsOfTheBenchImage) 
     }
 }
 
+// References reaching the whole window back read the last block's bytes just ahead of the write position,
+// which a command's few literals may not overwrite first: every count of literals (0 to 3) with every
+// distance from 16,376 to 16,384 and copies of 4 to 9 bytes, after more than a window of varied bytes.
+TEST(ResourceDePackerFastPath, MatchesTheCommandPathOnReferencesReachingTheWholeWindowBack) {
+    std::vector<std::uint8_t> commands;
+    std::uint32_t length = 0;
+    for (int run = 0; run < 160; ++run) {
+        commands.push_back(0xFB);  // 112 literals
+        for (int i = 0; i < 112; ++i) {
+            commands.push_back(static_cast<std::uint8_t>(run * 7 + i * 13));
+        }
+        length += 112;
+    }
+    std::uint8_t next = 1;
+    for (std::uint32_t distance = 16376; distance <= 16384; ++distance) {
+        for (std::uint32_t literals = 0; literals < 4; ++literals) {
+            for (std::uint32_t copy = 4; copy <= 9; ++copy) {
+                commands.push_back(static_cast<std::uint8_t>(0x80 | (copy - 4)));
+                commands.push_back(static_cast<std::uint8_t>((literals << 6) | ((distance - 1) >> 8)));
+                commands.push_back(static_cast<std::uint8_t>((distance - 1) & 0xFF));
+                for (std::uint32_t i = 0; i < literals; ++i) {
+                    commands.push_back(next++);
+                }
+                length += literals + copy;
+            }
+        }
+    }
+    commands.push_back(0xFC);
+    std::vector<std::uint8_t> file = {0x10, 0xFB, static_cast<std::uint8_t>(length >> 16),
+                                      static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    file.insert(file.end(), commands.begin(), commands.end());
+    Pair pair;
+    for (const Budgets budgets : kBudgetKinds) {
+        ExpandBoth(pair, AsBytes(file), length, false, budgets, "whole window back");
+        ExpandBoth(pair, AsBytes(file), length + file.size() + 256, true, budgets, "whole window back in place");
+    }
+}
+
 TEST(ResourceDePackerFastPath, MatchesTheCommandPathOnTheFuzzCorpora) {
     Pair pair;
     int files = 0;

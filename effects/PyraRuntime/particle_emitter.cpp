@@ -49,8 +49,8 @@ constexpr MotionPairs kSizeMotion = {&cParticleBehaviour::mSizeXYZBase,    &cPar
                                      &cParticleBehaviour::mSizeXYZAccBase, &cParticleBehaviour::mSizeXYZAccVariance};
 
 // All three axes: nine draws.
-[[nodiscard]] cVector DrawnMotion(cParticleRandomSeedHW& seed, const cParticleBehaviour& b, const MotionPairs& pairs,
-                                  float t) {
+template <class Seed>
+[[nodiscard, gnu::always_inline]] inline cVector DrawnMotion(Seed& seed, const cParticleBehaviour& b, const MotionPairs& pairs, float t) {
     cVector v[3];
     for (int i = 0; i < 3; ++i) {
         seed.Build(v[i], Get(b.*pairs[2 * i]), Get(b.*pairs[2 * i + 1]));
@@ -59,7 +59,8 @@ constexpr MotionPairs kSizeMotion = {&cParticleBehaviour::mSizeXYZBase,    &cPar
 }
 
 // One axis: three draws.
-[[nodiscard]] float DrawnMotion(cParticleRandomSeedHW& seed, const cParticleBehaviour& b, const MotionPairs& pairs,
+template <class Seed>
+[[nodiscard, gnu::always_inline]] inline float DrawnMotion(Seed& seed, const cParticleBehaviour& b, const MotionPairs& pairs,
                                 Pyra::Bin::BeF32 Pyra::Bin::Vec::*axis, float t) {
     float v[3];
     for (int i = 0; i < 3; ++i) {
@@ -474,9 +475,10 @@ void cParticleEmitter::ParentMatrixCurrentBuild(cMatrix& out, const cTime& time)
     out.Mul(local, mParentBaseMatrix);
 }
 
-std::uint32_t cParticleEmitter::ParticleBuild(sParticle& out, const cMatrix& m, cParticleRandomSeedHW seed,
+std::uint32_t cParticleEmitter::ParticleBuild(sParticle& out, const cMatrix& m, cParticleRandomSeedHW particleSeed,
                                               const sParticleNucleus& birth, const cParticleDescriptor& d,
                                               bool released) const {
+    cParticleSeedJumps seed{particleSeed.mSeed};
     const auto* bp = Follow<const cParticleBehaviour>(d.mpBehaviour);
     if (bp == nullptr) {
         return 0;
@@ -630,7 +632,7 @@ std::uint32_t cParticleEmitter::ParticleBuild(sParticle& out, const cMatrix& m, 
             break;
         }
         case Pyra::kVarianceIndependent: {
-            const std::uint32_t s = seed.mSeed;
+            const std::uint32_t s = seed.Current();
             const std::uint32_t base = b.mRGBABase.Get();
             const std::uint32_t range = b.mRGBAVar.Get();
             colour = 0;

@@ -61,6 +61,9 @@ eCallResult HybridManager::PreInit(QV::Allocator::ITaggedAllocator* allocator) {
     mpActiveHybrids = mpInactiveHybrids = nullptr;
     mpActiveHybridIterator = mpInactiveHybridIterator = nullptr;
     HashNameTable.fill(nullptr);
+    mNameIndex.Clear();
+    mNameIndexOn = true;
+    mNamedHybrids = 0;
 
     mPluginCount = 0;
     for (HybridPluginInfo* info = HybridTypeLists::mpPluginInfosList; info != nullptr; info = info->mpNext) {
@@ -130,9 +133,7 @@ Hybrid* HybridManager::HybridCreate(HybridSeed* seed) {
     hybrid->SetState(HybridState::kDeferredLoading, true);
     hybrid->mbufferId = mpArena->CurrentBuffer();
     hybrid->Init(seed);
-    const std::uint32_t bucket = NameBucket(hybrid->mEntityNameHash);
-    hybrid->mpHashNameNext = HashNameTable[bucket];
-    HashNameTable[bucket] = hybrid;
+    NameTableAdd(hybrid);
     for (HybridSeedHeader* header = seed->Next(); header->mType != kHybridSeedEnd; header = header->Next()) {
         if (header->mType != kHybridSeedPlugin) {
             continue;
@@ -164,15 +165,56 @@ void HybridManager::HybridDestroy(Hybrid* hybrid) {
     hybrid->~Hybrid();  // the memory stays with the stream buffer
 }
 
+void HybridManager::NameTableAdd(Hybrid* hybrid) {
+    const std::uint32_t bucket = NameBucket(hybrid->mEntityNameHash);
+    hybrid->mpHashNameNext = HashNameTable[bucket];
+    HashNameTable[bucket] = hybrid;
+    ++mNamedHybrids;
+    // The newest hybrid of a hash heads its chain's hybrids of that hash.
+    if (mNameIndexOn && !mNameIndex.Set(hybrid->mEntityNameHash, hybrid)) {
+        mNameIndexOn = false;
+    }
+}
+
 void HybridManager::NameTableRemove(Hybrid* hybrid) {
     for (Hybrid** link = &HashNameTable[NameBucket(hybrid->mEntityNameHash)]; *link != nullptr;
          link = &(*link)->mpHashNameNext) {
         if (*link == hybrid) {
-            *link = hybrid->mpHashNameNext;
+            Hybrid* const next = hybrid->mpHashNameNext;
+            *link = next;
             hybrid->mpHashNameNext = nullptr;
+            --mNamedHybrids;
+            if (mNameIndexOn && mNameIndex.Find(hybrid->mEntityNameHash) == hybrid) {
+                // The next hybrid of the hash further down the chain now comes first.
+                Hybrid* same = next;
+                while (same != nullptr && same->mEntityNameHash != hybrid->mEntityNameHash) {
+                    same = same->mpHashNameNext;
+                }
+                if (same != nullptr) {
+                    (void)mNameIndex.Set(same->mEntityNameHash, same);
+                } else {
+                    mNameIndex.Erase(hybrid->mEntityNameHash);
+                }
+            } else if (!mNameIndexOn && mNamedHybrids <= HybridNameIndex::kSlots / 2) {
+                RebuildNameIndex();
+            }
             return;
         }
     }
+}
+
+// Each hash's first hybrid in its chain, walking every chain from its head.
+void HybridManager::RebuildNameIndex() {
+    mNameIndex.Clear();
+    for (Hybrid* head : HashNameTable) {
+        for (Hybrid* hybrid = head; hybrid != nullptr; hybrid = hybrid->mpHashNameNext) {
+            if (mNameIndex.Find(hybrid->mEntityNameHash) == nullptr && !mNameIndex.Set(hybrid->mEntityNameHash, hybrid)) {
+                mNameIndex.Clear();
+                return;
+            }
+        }
+    }
+    mNameIndexOn = true;
 }
 
 void HybridManager::DestroyAll() {
@@ -265,7 +307,9 @@ Hybrid* HybridManager::GetpHybridFromEntityName(const char* name, std::uint32_t 
     if (hash == 0) {
         hash = ELFHASH::BuildHash(name);
     }
-    for (Hybrid* hybrid = HashNameTable[NameBucket(hash)]; hybrid != nullptr; hybrid = hybrid->mpHashNameNext) {
+    // The walk starts at the hash's first hybrid: those before it in the chain have other hashes.
+    Hybrid* hybrid = mNameIndexOn ? mNameIndex.Find(hash) : HashNameTable[NameBucket(hash)];
+    for (; hybrid != nullptr; hybrid = hybrid->mpHashNameNext) {
         if (hybrid->mpEntityName != nullptr && hybrid->mEntityNameHash == hash &&
             std::strcmp(hybrid->mpEntityName, name) == 0) {
             return hybrid;
@@ -275,6 +319,9 @@ Hybrid* HybridManager::GetpHybridFromEntityName(const char* name, std::uint32_t 
 }
 
 Hybrid* HybridManager::GetpHybridFromEntityNameHash(std::uint32_t hash) const {
+    if (mNameIndexOn) {
+        return mNameIndex.Find(hash);
+    }
     for (Hybrid* hybrid = HashNameTable[NameBucket(hash)]; hybrid != nullptr; hybrid = hybrid->mpHashNameNext) {
         if (hybrid->mEntityNameHash == hash) {
             return hybrid;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "assets/stream/stream_buffer.h"
+#include "entities/hybrid_system/hybrid_name_index.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "foundation/maths/matrix.h"
 #include "framework/modules/module.h"
@@ -99,7 +100,9 @@ public:
     }
 
 private:
+    void NameTableAdd(Hybrid* hybrid);
     void NameTableRemove(Hybrid* hybrid);
+    void RebuildNameIndex();
     template <class Visit>
     void ForEachHybrid(Visit visit);
 
@@ -114,6 +117,10 @@ private:
     Hybrid* mpActiveHybridIterator = nullptr;
     Hybrid* mpInactiveHybridIterator = nullptr;
     std::array<Hybrid*, kNameBuckets> HashNameTable{};
+    // Where each hash's first hybrid in its chain is, while the index holds every hash (mNameIndexOn).
+    HybridNameIndex mNameIndex;
+    bool mNameIndexOn = true;
+    std::uint32_t mNamedHybrids = 0;  // hybrids in the name table
     std::array<std::uint64_t, 2> mVisibleCellMask{};
     iHybridArena* mpArena = nullptr;
 };

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "entities/entity_services.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/hybrid_system/hybrid_name_index.h"
 #include "entities/tests/probe_types.h"
 #include "foundation/hash/elf_hash.h"
 
@@ -190,6 +192,79 @@ TEST_F(HybridCoreTest, NameLookupsAreExactAndFindTheNewest) {
     EXPECT_EQ(gHybridManager.GetpHybridFromGUID(guid), newer);
     gHybridManager.HybridDestroy(newer);
     EXPECT_EQ(gHybridManager.GetpHybridFromEntityName("Door", 0), older);
+}
+
+// Lookups answer as the chains' walk does (the newest hybrid of a name or hash) through creation and
+// destruction in mixed order, with names sharing hashes, and past the most hashes the manager indexes,
+// where it walks the chains until few enough hybrids are left to index again.
+TEST_F(HybridCoreTest, NameLookupsFindTheNewestThroughAnyOrderOfCreationAndDestruction) {
+    constexpr int kNames = 2 * static_cast<int>(HybridNameIndex::kMostHashes) + 1400;
+    mArena.Reset(static_cast<std::uint32_t>(kNames + 1000) * 1024u);  // an arena never takes memory back
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i) {
+        names.push_back((i % 2 == 0 ? "Crate_" : "crate_") + std::to_string(i / 2));  // pairs of one hash
+    }
+    struct Made {
+        Hybrid* hybrid;
+        std::size_t name;
+        std::size_t made;  // the order of creation
+    };
+    std::vector<Made> live;
+    std::size_t made = 0;
+    auto add = [&](std::size_t name) {
+        Hybrid* hybrid = Make(names[name].c_str());
+        ASSERT_NE(hybrid, nullptr);
+        live.push_back({hybrid, name, made++});
+    };
+    auto newest = [&](auto matches) -> Hybrid* {
+        const Made* found = nullptr;
+        for (const Made& m : live) {
+            if (matches(m) && (found == nullptr || m.made > found->made)) {
+                found = &m;
+            }
+        }
+        return found != nullptr ? found->hybrid : nullptr;
+    };
+    auto check = [&](const char* when) {
+        for (std::size_t n = 0; n < names.size(); n += 397) {
+            const std::uint32_t hash = ELFHASH::BuildHash(names[n].c_str());
+            ASSERT_EQ(gHybridManager.GetpHybridFromEntityName(names[n].c_str(), 0),
+                      newest([n](const Made& m) { return m.name == n; }))
+                << when << " " << names[n];
+            ASSERT_EQ(gHybridManager.GetpHybridFromEntityNameHash(hash),
+                      newest([hash](const Made& m) { return m.hybrid->mEntityNameHash == hash; }))
+                << when << " " << names[n];
+        }
+    };
+    std::uint32_t random = 12345;
+    auto next = [&random](std::size_t below) {
+        random = random * 1103515245u + 12345u;
+        return static_cast<std::size_t>(random >> 8) % below;
+    };
+    // A few names twice, then all of them: more hashes than the index holds.
+    for (std::size_t n = 0; n < 300; ++n) {
+        add(n);
+    }
+    check("below the index's limit");
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        add(n);
+    }
+    check("past the index's limit");
+    // Destroyed in a shuffled order down to a tenth, checked on the way.
+    while (live.size() > names.size() / 10) {
+        const std::size_t at = next(live.size());
+        gHybridManager.HybridDestroy(live[at].hybrid);
+        live[at] = live.back();
+        live.pop_back();
+        if (live.size() % 5000 == 0) {
+            check("destroying");
+        }
+    }
+    check("a tenth left");
+    for (std::size_t n = 0; n < 500; ++n) {
+        add(n);
+    }
+    check("made again");
 }
 
 TEST_F(HybridCoreTest, LinkingSwitchesStartOffHybridsOffOnce) {

@@ -124,15 +124,21 @@ std::int64_t SampleAt(const double ms, const double start) {
     return static_cast<std::int64_t>((ms - start) * kRate / 1000.0);
 }
 
-// Each note's pitch in its middle half, and its level against `level` (0: only the pitch).
+// Each note in its middle half: of the tune's notes, its own is the one heard loudest (the title's own sounds,
+// heard ahead over the tune, lead a pitch estimate astray), and its level against `level` (0: only the note).
 void CheckNotes(const wav::Sound& mix, const std::int64_t from, const double* notes, const int count, const int noteMs,
                 const double level, const char* what) {
     const std::int64_t note = kRate * noteMs / 1000;
     for (int n = 0; n < count; ++n) {
         const std::int64_t at = from + n * note + note / 4;
         const std::vector<std::int16_t> middle = mix.Channel(0, at, at + note / 2);
-        const double hz = wav::PitchHz(middle, kRate);
-        if (hz < notes[n] * 0.98 || hz > notes[n] * 1.02) {
+        double hz = notes[n];
+        for (const double* tune : {kIntroNotes, kLoopNotes}) {
+            for (int k = 0; k < 4; ++k) {
+                hz = wav::ToneLevel(middle, kRate, tune[k]) > wav::ToneLevel(middle, kRate, hz) ? tune[k] : hz;
+            }
+        }
+        if (hz != notes[n]) {
             std::fprintf(stderr, "FAILED: %s: note %d sounds at %.1f Hz, not %.1f\n", what, n, hz, notes[n]);
             ++gBootFailures;
         }

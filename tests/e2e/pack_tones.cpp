@@ -40,8 +40,8 @@ std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Tools::TonePair&
     std::vector<std::int64_t> onsets;
     bool sounding = false;
     for (std::int64_t at = 0; at + sound.rate / 10 <= sound.Frames(); at += step) {
-        const bool both =
-            wav::ToneLevelAt(sound, tones.low, at) >= level && wav::ToneLevelAt(sound, tones.high, at) >= level;
+        const bool both = wav::SpeakersToneLevelAt(sound, tones.low, at) >= level &&
+                          wav::SpeakersToneLevelAt(sound, tones.high, at) >= level;
         if (both && !sounding) {
             onsets.push_back(at);
         }
@@ -57,8 +57,8 @@ std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Sounds::Def& def
 bool HeardOn(const wav::Sound& sound, const Sounds::Def& def, const std::int64_t onset) {
     const Tools::TonePair tones = TonesOf(def);
     const std::int64_t at = onset + 3 * static_cast<std::int64_t>(kStepMs) * sound.rate / 1000;
-    return wav::ToneLevelAt(sound, tones.low, at) >= kPackLevel &&
-           wav::ToneLevelAt(sound, tones.high, at) >= kPackLevel;
+    return wav::SpeakersToneLevelAt(sound, tones.low, at) >= kPackLevel &&
+           wav::SpeakersToneLevelAt(sound, tones.high, at) >= kPackLevel;
 }
 
 }  // namespace pack_tones

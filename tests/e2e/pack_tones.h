@@ -11,7 +11,9 @@
 
 namespace pack_tones {
 
-inline constexpr double kPackLevel = 300.0;  // each of a pack sound's tones, heard alone in the mix, reaches about 600
+// Each of a pack sound's tones, heard alone ahead in the mix, reaches about 1900 in the four speakers together:
+// half that is heard.
+inline constexpr double kPackLevel = 950.0;
 inline constexpr int kStepMs = 25;
 
 // The two tones of the sound with these names (a test failure, and tones of nothing, for one not in the tables).
@@ -22,8 +24,8 @@ inline constexpr int kStepMs = 25;
 // met again being the one sample (a test failure, and tones of nothing, for one not in the table).
 [[nodiscard]] Tools::TonePair SpeakerTonesOf(const Sounds::Line& line);
 
-// Where the sound starts in the first channel: each step at which both its tones reach the level over the
-// next tenth of a second, when they did not at the step before.
+// Where the sound starts, heard in all four speakers together (wherever the mix places it): each step at which
+// both its tones reach the level over the next tenth of a second, when they did not at the step before.
 [[nodiscard]] std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Tools::TonePair& tones, double level,
                                                int stepMs);
 // The same for a sound of the tables, at the pack's level, every 25 ms.

@@ -54,10 +54,11 @@ bool StandsClear(const wav::Sound& mix, const double hz, const double apart, con
     return wav::ToneLevelAt(mix, hz, at) >= 3 * wav::ToneLevelAt(mix, hz + apart / 2, at);
 }
 
-// The podium's fanfares: onsets of its two tones at which, within five steps, its low tone reaches twice the
-// pack's level with both tones standing clear, as a sound of the pack heard alone does, which a mini-game's
-// noises do not (the saws' strokes reach every tone at once for a moment, but at no more than the pack's
-// level; its count, heard unducked, reaches both tones loud, but not clear).
+// The podium's fanfares: onsets of its two tones at which, within five steps, its low tone reaches nearly the
+// level of a sound of the pack heard alone (1.8 times the pack's level) with both tones standing clear, as
+// such a sound does, which a mini-game's noises do not (the saws' strokes reach every tone at once for a
+// moment, but at no more than the pack's level; its count, heard unducked, reaches both tones loud, but not
+// clear).
 std::vector<std::int64_t> Fanfares(const wav::Sound& mix) {
     const Tools::TonePair tones = pack_tones::TonesOf(Sounds::SFX::Podium::g_Win);
     const std::int64_t step = pack_tones::kStepMs * (mix.rate / 1000);
@@ -65,7 +66,7 @@ std::vector<std::int64_t> Fanfares(const wav::Sound& mix) {
     for (const std::int64_t at : Onsets(mix, Sounds::SFX::Podium::g_Win)) {
         for (int s = 0; s <= 4; ++s) {
             const std::int64_t then = at + s * step;
-            if (wav::ToneLevelAt(mix, tones.low, then) >= 2 * pack_tones::kPackLevel &&
+            if (wav::SpeakersToneLevelAt(mix, tones.low, then) >= 1.8 * pack_tones::kPackLevel &&
                 StandsClear(mix, tones.low, 40.0, then) && StandsClear(mix, tones.high, 80.0, then)) {
                 fanfares.push_back(at);
                 break;
@@ -180,9 +181,13 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
         Within(Onsets(mix, Sounds::SFX::PlayerCorners::g_PropertyOn), win.front(), roundEnd);
     EXPECT_LE(propertyOn.size(), collected) << "the squares collected on the corners";
     EXPECT_GE(propertyOn.size() + 1, collected) << "the squares collected on the corners";
-    // The leaderboard closes the round over the board's environment mute with the board's end-of-round music.
+    // The leaderboard closes the round over the board's environment mute with the board's end-of-round music,
+    // the presenter's words over its start: the pack's music gives its two tones a beat each, both heard in a
+    // tenth only across a beat's edge, at half their level, and under his words the speech duck takes it
+    // down to half again (0.4 of its 0.7875): half the pack's level is heard.
+    const Tools::TonePair endTones = pack_tones::TonesOf(Sounds::Music::Richest::g_EndRound[0]);
     const std::vector<std::int64_t> endRound =
-        Within(Onsets(mix, Sounds::Music::Richest::g_EndRound[0]), win.front(), roundEnd);
+        Within(Onsets(mix, endTones, pack_tones::kPackLevel / 2, pack_tones::kStepMs), win.front(), roundEnd);
     ASSERT_FALSE(endRound.empty()) << "the end-of-round music";
 
     // The presenter stands while the counters are dealt, then walks his lap, a few footfalls a square. He stands

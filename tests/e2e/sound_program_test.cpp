@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -149,10 +150,29 @@ TEST_F(SoundProgramTest, TheMiniGameProgramWritesItsMixToo) {
     EXPECT_TRUE(fs::exists(mRoot / "sound" / "remote0.wav"));
 }
 
+// The loudest 5 ms (or less) of the front left channel's first differences over [from, to): the percussion
+// hits' hiss is strong there, notes and tones weak.
+double Hiss(const wav::Sound& mix, const std::int64_t from, const std::int64_t to) {
+    const std::vector<std::int16_t> part = mix.Channel(0, std::max<std::int64_t>(from - 1, 0), to);
+    const std::size_t kWindow = std::min<std::size_t>(160, part.size() - 1);
+    double loudest = 0.0;
+    for (std::size_t at = 1; at + kWindow <= part.size(); at += kWindow / 2) {
+        double sum = 0.0;
+        for (std::size_t i = at; i < at + kWindow; ++i) {
+            const double d = static_cast<double>(part[i]) - part[i - 1];
+            sum += d * d;
+        }
+        loudest = std::max(loudest, std::sqrt(sum / kWindow));
+    }
+    return loudest;
+}
+
 // GoToJail's music as a user hears it: after the instructions' tune, the project's one-bar tune at 120
 // beats a minute, each of its four notes on a beat of the bar the first G places, bar after bar without
 // drifting, and a percussion hit from the bank track on each of those beats, none between them; when the
-// game ends, its end music comes in on a bar line (its first note, the G below, opens a bar).
+// game ends, its end music comes in on a bar line (its first note, the G below, opens a bar), broadened: its
+// quick notes, 250 ms each in its tune, last 375 ms (the end sets the time stretch to 1.5, and the tune's
+// stream carries the analysis), each at its own pitch.
 TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLine) {
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=1400", "-sound=" + (mRoot / "sound").string()}, {},
@@ -168,30 +188,19 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     auto pitch = [&mix](std::int64_t from, std::int64_t length) {
         return wav::PitchHz(mix.Channel(0, from, from + length), mix.rate);
     };
-    // The beat's note: the pitch estimate slips an octave low now and then on the loop's G, where the hits and
-    // the other sounds in the mix line up with every second period; the note is the one whose tone is heard.
-    auto note = [&mix](std::int64_t from, std::int64_t length) {
+    // The beat's note: of the tune's notes and the end's first, the one whose tone is loudest. A pitch estimate
+    // is led astray by the game's sounds over the tune (the whistle and siren, the engine, the runners' jumps
+    // and landings, a runner safe or caught), whose tones line up with multiples of the notes' periods.
+    auto note = [&mix, &loop](std::int64_t from, std::int64_t length) {
         const std::vector<std::int16_t> part = mix.Channel(0, from, from + length);
-        const double hz = wav::PitchHz(part, mix.rate);
-        return wav::ToneLevel(part, mix.rate, 2 * hz) > wav::ToneLevel(part, mix.rate, hz) ? 2 * hz : hz;
-    };
-    auto near = [](double hz, double want) { return std::abs(hz - want) < want * 0.02; };
-    // The loudest 5 ms (or less) of the sound's first differences: the hits' hiss is strong there, the notes
-    // weak.
-    auto hiss = [&mix](std::int64_t from, std::int64_t to) {
-        const std::vector<std::int16_t> part = mix.Channel(0, std::max<std::int64_t>(from - 1, 0), to);
-        const std::size_t kWindow = std::min<std::size_t>(160, part.size() - 1);
-        double loudest = 0.0;
-        for (std::size_t at = 1; at + kWindow <= part.size(); at += kWindow / 2) {
-            double sum = 0.0;
-            for (std::size_t i = at; i < at + kWindow; ++i) {
-                const double d = static_cast<double>(part[i]) - part[i - 1];
-                sum += d * d;
-            }
-            loudest = std::max(loudest, std::sqrt(sum / kWindow));
+        double loudest = kEndsFirst;
+        for (const double hz : loop) {
+            loudest = wav::ToneLevel(part, mix.rate, hz) > wav::ToneLevel(part, mix.rate, loudest) ? hz : loudest;
         }
         return loudest;
     };
+    auto near = [](double hz, double want) { return std::abs(hz - want) < want * 0.02; };
+    auto hiss = [&mix](std::int64_t from, std::int64_t to) { return Hiss(mix, from, to); };
     constexpr std::int64_t kMs = 32;
     // Where that hiss first passes a hit's level over a millisecond; -1 when it never does.
     auto onset = [&mix, &hiss](std::int64_t from, std::int64_t to) -> std::int64_t {
@@ -239,6 +248,29 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     EXPECT_GE(bars, 4) << "the bar loops";
     ASSERT_GE(endBeat, 0) << "the end music never came";
     EXPECT_EQ(endBeat % 4, 0) << "the end enters on beat " << endBeat % 4 + 1 << " of a bar";
+    // The end's first quick notes, G and C, each held 375 ms: at 300 ms the G still sounds, where at its tune's
+    // own speed the C would have come in, and at 625 ms the C, where the E would have. (The program ends
+    // before the rest of the end is heard.)
+    {
+        const double ends[] = {kEndsFirst, 523.25, 659.25};  // the E too, which a C held too short would be
+        const std::int64_t e = start + endBeat * kBeat;
+        constexpr std::int64_t kNote = 375 * kMs;
+        ASSERT_LT(e + 2 * kNote + 100 * kMs, mix.Frames()) << "the end came too late to be heard out";
+        auto endNote = [&](std::int64_t from) {
+            const std::vector<std::int16_t> part = mix.Channel(0, from, from + 100 * kMs);
+            double loudest = ends[0];
+            for (const double hz : ends) {
+                loudest = wav::ToneLevel(part, mix.rate, hz) > wav::ToneLevel(part, mix.rate, loudest) ? hz : loudest;
+            }
+            return loudest;
+        };
+        for (int n = 0; n < 2; ++n) {
+            const std::int64_t from = e + n * kNote;
+            EXPECT_EQ(endNote(from + 50 * kMs), ends[n]) << "the end's note " << n;
+            EXPECT_EQ(endNote(from + 250 * kMs), ends[n]) << "the end's note " << n << " held on";
+            EXPECT_NEAR(pitch(from + 50 * kMs, 250 * kMs), ends[n], ends[n] * 0.02) << "the end's note " << n;
+        }
+    }
 
     // The percussion enters on the tune's next beat and hits every beat of every bar, the bar line the
     // loudest, until the end is asked for in the last bar; there it stops after the beat it plays.
@@ -392,7 +424,7 @@ TEST_F(SoundProgramTest, GoToJailsTimelineBlowsTheWhistleTwiceAndWailsTheSirenHi
     const std::int64_t ms = mix.rate / 1000;
     const std::int64_t hop = 25 * ms;
     constexpr double kWhistle = 2900.0, kHigh = 1900.0, kLow = 1500.0;
-    constexpr double kLevel = 600.0;  // each is heard at 1200 or more
+    constexpr double kLevel = 1200.0;  // each is heard ahead, at 2400 or more in each front speaker
     const std::int64_t whistle = HeldOnset(mix, kWhistle, kLevel, hop, 1);
     ASSERT_GE(whistle, 0) << "no whistle";
     const std::int64_t siren = ToneOnset(mix, kHigh, kLevel, hop, std::max<std::int64_t>(whistle - 4 * hop, 0));
@@ -416,6 +448,148 @@ TEST_F(SoundProgramTest, GoToJailsTimelineBlowsTheWhistleTwiceAndWailsTheSirenHi
     EXPECT_LT(level(kHigh, siren + 400 * ms), kLevel / 10) << "the high part plays once";
     EXPECT_LT(level(kLow, siren + 700 * ms), kLevel / 10) << "the low part plays once";
     EXPECT_GT(wav::Rms(mix.Channel(0, whistle + 1000 * ms, whistle + 3000 * ms)), 1000.0) << "the music plays on";
+}
+
+// The frame of the game at which the mini-game program reports `phase` ("play", "results") on standard error;
+// -1 when it never does.
+int PhaseFrame(const std::string& err, const std::string& phase) {
+    const std::string tail = " of the game: " + phase + "\n";
+    const std::size_t at = err.find(tail);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const std::size_t from = err.rfind(' ', at - 1);
+    return std::stoi(err.substr(from + 1, at - from - 1));
+}
+
+// GoToJail with a person running (player 0 shakes the remote from the countdown on and never jumps, so he
+// knocks into the obstacles) against three computer runners, heard under its music. The police car's engine
+// turns over (140 Hz) as play starts, with the whistle; then idles, putter after putter with no gap, 195,
+// 225 and 255 Hz in turn, 400 ms each (a continuous multi event: its start sound first, then its sounds top
+// to bottom); and when the last runner is home or caught it dies away (105 Hz, its stop sound), and no putter
+// is heard again. Every jump (a pluck at 740 Hz) is followed by its landing (311 Hz) 21 steps later, as the
+// runner comes down; every obstacle knocked into clangs (1245 Hz) and the clatter after it (830 Hz) follows
+// as the clang ends (a stitched event of 16-bit sounds, timed by their lengths). The percussion's hits, a
+// hiss on every beat, reach all of these tones for a moment: only tenths clear of a hit are measured.
+TEST_F(SoundProgramTest, GoToJailsEngineRunsTillTheLastRunnerIsDoneAndTheRunnersAreHeard) {
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-Humans=0", "-MaxFrames=1400",
+                                     "-sound=" + (mRoot / "sound").string()},
+                                    "0 10 -\n0 1 A\n0 10 -\n0 1 A\n0 82 -\n0 400 - shake 3\n", 300);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const int play = PhaseFrame(run.err, "play");
+    const int results = PhaseFrame(run.err, "results");
+    ASSERT_GT(play, 0) << run.err;
+    ASSERT_GT(results, play) << run.err;
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error;
+    const std::int64_t ms = mix.rate / 1000;
+    const std::int64_t hop = 25 * ms;
+    const std::int64_t tenth = 100 * ms;
+    constexpr double kStart = 140.0, kStop = 105.0, kJump = 740.0, kLand = 311.0, kClang = 1245.0, kClatter = 830.0;
+    constexpr double kPutters[3] = {195.0, 225.0, 255.0};
+    // Each is heard at twice its level or more; where it is not, under a fifth of it.
+    constexpr double kPutterLevel = 40.0, kEngineLevel = 100.0, kRunnerLevel = 150.0, kKnockLevel = 300.0;
+    auto clear = [&](std::int64_t at) {
+        return at >= 0 && at + tenth <= mix.Frames() && Hiss(mix, at, at + tenth) < 2000.0;
+    };
+    auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
+    // The first clear tenth after `from` at which the tone reaches `want` when the last clear tenth at least 50 ms
+    // before it was under half of that (it set in there); -1 when none does.
+    auto onset = [&](double hz, double want, std::int64_t from) -> std::int64_t {
+        double before = 0.0;
+        std::int64_t measured = -1;
+        for (std::int64_t at = std::max<std::int64_t>(from, 0); at + tenth <= mix.Frames(); at += hop) {
+            if (!clear(at)) {
+                continue;
+            }
+            const double heard = level(hz, at);
+            if (heard >= want && measured >= 0 && before < want / 2) {
+                return at;
+            }
+            if (measured < 0 || at - measured >= 2 * hop) {
+                before = heard;
+                measured = at;
+            }
+        }
+        return -1;
+    };
+
+    // The whistle as play starts; the countdown's voice before it passes through the engine's low tones.
+    const std::int64_t whistle = HeldOnset(mix, 2900.0, 600.0, hop, 1);
+    ASSERT_GE(whistle, 0) << "no whistle";
+    const std::int64_t start = onset(kStart, kEngineLevel, whistle - 300 * ms);
+    ASSERT_GE(start, 0) << "the engine never turns over";
+    EXPECT_NEAR(static_cast<double>(start - whistle), 0.0, 300.0 * ms) << "the engine starts with play";
+    const std::int64_t first = onset(kPutters[0], kPutterLevel, start);
+    ASSERT_GE(first, 0) << "the engine never idles";
+    EXPECT_NEAR(static_cast<double>(first - start), 400.0 * ms, 200.0 * ms) << "it idles once it has turned over";
+    const std::int64_t stop = onset(kStop, kEngineLevel, first);
+    ASSERT_GE(stop, 0) << "the engine never dies away";
+    // Play ends (all runners done) as many steps of 50 ms after its start as the program counts.
+    EXPECT_NEAR(static_cast<double>(stop - whistle), (results - play) * 50.0 * ms, 200.0 * ms)
+        << "the engine stops when the last runner is done";
+
+    // The putters, in turn from the first to the stop, each measured over its clear tenths.
+    int putters = 0;
+    for (std::int64_t slot = first; slot + 400 * ms <= stop; slot += 400 * ms, ++putters) {
+        double heard[3] = {};
+        for (std::int64_t at = slot + 50 * ms; at + tenth <= slot + 350 * ms; at += hop) {
+            for (int p = 0; clear(at) && p < 3; ++p) {
+                heard[p] = std::max(heard[p], level(kPutters[p], at));
+            }
+        }
+        const int loudest = static_cast<int>(std::max_element(heard, heard + 3) - heard);
+        EXPECT_EQ(loudest, putters % 3) << "putter " << putters;
+        EXPECT_GT(heard[loudest], kPutterLevel) << "putter " << putters;
+    }
+    EXPECT_GE(putters, 20);
+    // No gap: every clear tenth from the first putter to the stop holds one.
+    for (std::int64_t at = first; at + tenth <= stop; at += 50 * ms) {
+        double heard = 0.0;
+        for (const double hz : kPutters) {
+            heard = std::max(heard, level(hz, at));
+        }
+        EXPECT_TRUE(!clear(at) || heard > kPutterLevel / 2) << "a gap in the engine " << (at - first) / ms << " ms on";
+    }
+    // Dying away, and nothing of the engine after it.
+    EXPECT_GT(level(kStop, stop + tenth), kEngineLevel);
+    EXPECT_LT(level(kStop, stop + 900 * ms), kEngineLevel / 5) << "the engine dies away in 0.7 s";
+    // From when the last runner's own sound has died away (caught, its low note has an overtone near the first
+    // putter's), no putter holds for two tenths (the end's notes set in with a touch of every low tone at once).
+    for (std::int64_t at = stop + 600 * ms; at + 2 * tenth <= mix.Frames(); at += tenth) {
+        for (const double hz : kPutters) {
+            const bool held = clear(at) && clear(at + tenth) && level(hz, at) >= kPutterLevel / 2 &&
+                              level(hz, at + tenth) >= kPutterLevel / 2;
+            EXPECT_FALSE(held) << hz << " Hz after the engine stopped, " << (at - stop) / ms << " ms on";
+        }
+    }
+
+    // Jumps, and their landings 21 steps (1050 ms) later (heard then, though another runner's may overlap it);
+    // a computer runner who reaches the safe house in the air, as each may once, never lands.
+    int jumps = 0;
+    int landed = 0;
+    for (std::int64_t at = onset(kJump, kRunnerLevel, first); at >= 0 && at < stop;
+         at = onset(kJump, kRunnerLevel, at + 2 * hop)) {
+        bool lands = false;
+        for (std::int64_t land = at + 950 * ms; land <= at + 1200 * ms; land += hop) {
+            lands = lands || (clear(land) && level(kLand, land) >= kRunnerLevel);
+        }
+        landed += lands ? 1 : 0;
+        ++jumps;
+    }
+    EXPECT_GE(landed, 3);
+    EXPECT_GE(landed, jumps - 3) << "jumps that never land";
+    // Each obstacle knocked: the clang, and the clatter as it ends (150 ms on).
+    int knocks = 0;
+    for (std::int64_t at = onset(kClang, kKnockLevel, start); at >= 0 && at < stop;
+         at = onset(kClang, kKnockLevel, at + 2 * hop)) {
+        EXPECT_NEAR(static_cast<double>(onset(kClatter, kKnockLevel, at) - at), 150.0 * ms, 100.0 * ms)
+            << "the knock " << (at - start) / ms << " ms into play";
+        ++knocks;
+    }
+    EXPECT_GE(knocks, 1) << "the person never knocked into an obstacle";
 }
 
 // GoToHospital as its computer runners play it, heard under its music: the ambulance's engine (130 Hz) hums

@@ -212,6 +212,15 @@ double ToneLevelAt(const Sound& mix, const double hz, const std::int64_t from) {
     return ToneLevel(mix.Channel(0, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
 }
 
+double SpeakersToneLevelAt(const Sound& mix, const double hz, const std::int64_t from) {
+    double energy = 0.0;
+    for (int c = 0; c < mix.channels; ++c) {
+        const double level = ToneLevel(mix.Channel(c, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
+        energy += level * level;
+    }
+    return std::sqrt(energy);
+}
+
 std::int64_t HeldToneOnset(const Sound& mix, const double hz, const double level, const int stepMs,
                            const int holdMs) {
     const std::int64_t ms = mix.rate / 1000;

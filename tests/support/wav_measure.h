@@ -36,6 +36,10 @@ bool Read(const std::string& path, Sound& sound, std::string* error);
 [[nodiscard]] double ToneLevel(const std::vector<std::int16_t>& samples, int rate, double hz);
 // The level of the tone at `hz` in the front left channel over the 100 ms from frame `from`.
 [[nodiscard]] double ToneLevelAt(const Sound& mix, double hz, std::int64_t from);
+// The level of the tone at `hz` over the 100 ms from frame `from` in all the speakers together (the root of
+// the sum of each channel's level squared): the same wherever the mix places it, its panning keeping the
+// power it gives the speakers.
+[[nodiscard]] double SpeakersToneLevelAt(const Sound& mix, double hz, std::int64_t from);
 // Where the tone at `hz` first reaches `level` in the front left channel and holds it for `holdMs` (each
 // tenth of a second measured), looked for every `stepMs`; -1 when it never does. A hold longer than a tenth
 // passes over a click that reaches every tone for a moment.

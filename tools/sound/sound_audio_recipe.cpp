@@ -101,11 +101,11 @@ void CategoryLine(Words& w, CategoryLayout& layout, bool& bankSeen) {
                 v.minTime = static_cast<std::uint16_t>(low);
                 v.maxTime = static_cast<std::uint16_t>(high);
             } else if (key == "volume") {
-                const auto [low, high] = w.Range(key, value, 0, 127);
+                const auto [low, high] = w.Range(key, value, 0, 100);
                 v.minVolume = static_cast<std::uint8_t>(low);
                 v.maxVolume = static_cast<std::uint8_t>(high);
             } else if (key == "pan") {
-                const auto [low, high] = w.Range(key, value, 0, 127);
+                const auto [low, high] = w.Range(key, value, 0, 100);
                 v.minPan = static_cast<std::uint8_t>(low);
                 v.maxPan = static_cast<std::uint8_t>(high);
             } else if (key == "pitch") {

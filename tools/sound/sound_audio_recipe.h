@@ -5,7 +5,8 @@
 //   bank Game/dice flags=0 class=0           the category's sample bank (first line)
 //   event roll priority=50 flags=0x40 limit=2 retrigger=150 fadein=0 fadeout=0
 //         mindist=0 maxdist=100 maxgain=0 duck=127 reverb=0-127
-//   sound flags=0 weight=1 time=0-0 volume=127-127 pan=64-64 pitch=0-0   (a variation when any is given)
+//   sound flags=0 weight=1 time=0-0 volume=100-100 pan=50-50 pitch=0-0   (a variation when any is given:
+//         volume and pan in hundredths, pan 0 left, 50 ahead, 100 right)
 //   sample dice_1 index=1 weight=1 flags=0
 // Mixer:
 //   mixer game default=sfx value=1            the mix's name and the fader of unrouted sounds (first line)

@@ -19,6 +19,9 @@ constexpr std::uint8_t kEnd = 0xFF;
 constexpr int kOffsetTags[6] = {0x88, 0x89, 0x94, 0x95, 0xA2, 0xA3};
 constexpr int kAdpcmTags[6] = {0x8F, 0x90, 0x91, 0xAB, 0xAC, 0xAD};
 constexpr int kAdpcmLoopTags[6] = {0x8D, 0x8E, 0x8B, 0xA8, 0xA9, 0xAA};
+constexpr int kTimeStretchTag = 0x98;  // channel 0's
+constexpr int kPlatformVersionTag = 0x80;
+constexpr int kRenderModeTag = 0x8C;
 
 void Item(std::vector<std::uint8_t>& out, int tag, std::int64_t value) {
     out.push_back(static_cast<std::uint8_t>(tag));
@@ -200,12 +203,19 @@ std::vector<std::uint8_t> WriteSoundBank(const std::vector<SoundPatch>& patches,
     return out;
 }
 
-std::vector<std::uint8_t> WriteGenericSoundHeader(int channels, int sampleRate, int frames, int codec) {
-    std::vector<std::uint8_t> out = {'G', 'S', 'T', 'R', 0, 0, 0, 0};
+std::vector<std::uint8_t> WriteGenericSoundHeader(int channels, int sampleRate, int frames, int codec,
+                                                  const std::vector<std::uint8_t>& stretch) {
+    std::vector<std::uint8_t> out = stretch.empty() ? std::vector<std::uint8_t>{'G', 'S', 'T', 'R', 0, 0, 0, 0}
+                                                    : std::vector<std::uint8_t>{'P', 'T', 0, 0};
     Item(out, 0xA0, codec);
     Item(out, 0x82, channels);
     Item(out, 0x84, sampleRate);
     Item(out, 0x85, frames);
+    if (!stretch.empty()) {
+        Item(out, kPlatformVersionTag, 3);
+        Item(out, kRenderModeTag, kRenderMainCpu);
+        DataItem(out, kTimeStretchTag, stretch);
+    }
     out.push_back(kEnd);
     return out;
 }

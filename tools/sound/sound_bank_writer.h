@@ -30,7 +30,10 @@ struct SoundPatch {
 
 // The bank, or nothing with the error.
 [[nodiscard]] std::vector<std::uint8_t> WriteSoundBank(const std::vector<SoundPatch>& patches, std::string& error);
-// A generic header for a stream of the given layout.
-[[nodiscard]] std::vector<std::uint8_t> WriteGenericSoundHeader(int channels, int sampleRate, int frames, int codec);
+// A generic header for a stream of the given layout. With `stretch`, which a generic header cannot carry, a
+// tagged header of the same sound (for the main processor, platform version 3, as a generic header gives it)
+// with channel 0's time-stretch analysis.
+[[nodiscard]] std::vector<std::uint8_t> WriteGenericSoundHeader(int channels, int sampleRate, int frames, int codec,
+                                                                const std::vector<std::uint8_t>& stretch = {});
 
 }  // namespace Tools

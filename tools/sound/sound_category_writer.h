@@ -18,7 +18,8 @@ struct CategorySample {
 struct CategoryVariation {
     std::uint32_t weight = 0;
     std::uint16_t minTime = 0, maxTime = 0;
-    std::uint8_t minVolume = 127, maxVolume = 127, minPan = 64, maxPan = 64;
+    // Hundredths, as the runtime reads them: full volume, and ahead (0 left, 100 right).
+    std::uint8_t minVolume = 100, maxVolume = 100, minPan = 50, maxPan = 50;
     std::int8_t minPitch = 0, maxPitch = 0;
 };
 

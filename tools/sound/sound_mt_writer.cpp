@@ -98,7 +98,7 @@ bool WriteExcitation(LsbWriter& w, const std::vector<int>& values, bool full, st
 }  // namespace
 
 std::vector<std::uint8_t> WriteMtStream(const MtStreamHeader& header, const std::vector<MtFrame>& frames, int version,
-                                        std::string& error) {
+                                        std::string& error, const bool opening) {
     LsbWriter w;
     const int threshold = 32 - header.b;
     for (std::size_t f = 0; f < frames.size(); ++f) {
@@ -106,7 +106,7 @@ std::vector<std::uint8_t> WriteMtStream(const MtStreamHeader& header, const std:
         if (version == 1) {
             w.Byte(frame.patch.empty() ? 0x00 : 0xEE);
         }
-        if (f == 0) {
+        if (f == 0 && opening) {
             w.Put(static_cast<std::uint32_t>(header.halfRate), 1);
             w.Put(static_cast<std::uint32_t>(header.b), 4);
             w.Put(static_cast<std::uint32_t>(header.c), 4);

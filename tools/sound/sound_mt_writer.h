@@ -32,8 +32,10 @@ struct MtFrame {
 };
 
 // The stream; version 1 puts a marker byte before each frame (0xEE when it has a patch) and pads each
-// frame to a byte. Empty with the error for parameters out of range.
+// frame to a byte. The stream header opens the first frame unless `opening` is false (a later packet of a
+// stream, which the decoder reads on from where the last left off). Empty with the error for parameters out
+// of range.
 [[nodiscard]] std::vector<std::uint8_t> WriteMtStream(const MtStreamHeader& header, const std::vector<MtFrame>& frames,
-                                                      int version, std::string& error);
+                                                      int version, std::string& error, bool opening = true);
 
 }  // namespace Tools

@@ -187,17 +187,24 @@ void Line(Words& w, MusicProjectLayout& layout) {
     } else if (kind == "sample") {
         std::array<std::uint32_t, 2> s = {};
         std::string tune;
+        bool stretch = false;
         w.Pairs([&](const std::string& key, const std::string& value) {
             if (key == "position" || key == "ms") {
                 s[key == "ms" ? 1 : 0] = static_cast<std::uint32_t>(w.Whole(key, value, 0, 0xFFFFFFFF));
             } else if (key == "tune" && !value.empty()) {
                 tune = value;
+            } else if (key == "stretch" && value.empty()) {
+                stretch = true;
             } else {
                 w.Unknown(key);
             }
         });
+        if (stretch && tune.empty()) {
+            w.Fail("only a tune's sample carries time-stretch analysis");
+        }
         layout.samples.push_back(s);
         layout.sampleTunes.push_back(tune);
+        layout.sampleStretch.push_back(stretch);
     } else if (kind == "node") {
         NodeLine(w, layout);
     } else if (kind == "branch") {

@@ -9,6 +9,7 @@
 //   sample position=0 ms=2000              a sample entry (a stream's offset / 128, or sub-bank << 16 | index)
 //   sample tune=theme.recipe               one whose stream is that tune's, packed into the stream track's
 //                                          file, which gives its position and length
+//   sample tune=end.recipe stretch         one whose stream also carries the tune's time-stretch analysis
 //   node audio sample=0 slot=0 label=0 beats=4 bars=2 note=4 sync=0 section=0 routing=0 random=0
 //        repeat=0 follow sliced event=0    a node: audio, section, loop, random or event
 //   branch 0-127 1                         a branch of the last node: control values, target node
@@ -83,6 +84,7 @@ struct MusicProjectLayout {
     std::vector<MusicTrack> tracks;
     std::vector<std::array<std::uint32_t, 2>> samples;  // position, duration ms
     std::vector<std::string> sampleTunes;               // per sample: its tune's recipe, or empty
+    std::vector<bool> sampleStretch;                    // per sample: its tune's stream carries the analysis
     std::vector<MusicNode> nodes;
     std::vector<MusicEvent> events;
     std::vector<std::int32_t> variables;

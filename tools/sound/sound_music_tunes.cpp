@@ -1,6 +1,7 @@
 #include "tools/sound/sound_music_tunes.h"
 
 #include <map>
+#include <utility>
 
 #include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_recipe.h"
@@ -15,7 +16,7 @@ struct Tune {
     std::uint32_t ms = 0;
 };
 
-bool MakeTune(const std::string& path, const int kbps, Tune& tune, std::string& error) {
+bool MakeTune(const std::string& path, const int kbps, const bool stretch, Tune& tune, std::string& error) {
     std::vector<Tools::SoundPatch> patches;
     if (!Tools::ReadSoundRecipeFile(path, patches, error)) {
         return false;
@@ -23,7 +24,7 @@ bool MakeTune(const std::string& path, const int kbps, Tune& tune, std::string& 
     int rate = 0;
     const std::vector<std::int16_t> run = Tools::SoundRecipeSequence(patches, rate, error);
     if (error.empty()) {
-        tune.stream = Tools::WriteLayer3TuneStream(run, rate, kbps, kPacketsPerChunk, error);
+        tune.stream = Tools::WriteLayer3TuneStream(run, rate, kbps, kPacketsPerChunk, error, stretch);
     }
     if (!error.empty()) {
         error = path + ": " + error;
@@ -42,17 +43,23 @@ namespace Tools {
 std::vector<std::uint8_t> PackMusicTunes(MusicProjectLayout& layout, const std::string& dir, const int kbps,
                                          std::string& error) {
     error.clear();
-    std::map<std::string, std::size_t> index;  // tune name -> stream number
+    // A tune with its analysis and one without are two streams.
+    std::map<std::pair<std::string, bool>, std::size_t> index;  // tune name, analysis -> stream number
     std::vector<Tune> tunes;
-    for (const std::string& name : layout.sampleTunes) {
-        if (name.empty() || index.count(name) != 0) {
+    auto keyOf = [&layout](std::size_t s) {
+        return std::make_pair(layout.sampleTunes[s], s < layout.sampleStretch.size() && layout.sampleStretch[s]);
+    };
+    for (std::size_t s = 0; s < layout.sampleTunes.size(); ++s) {
+        const auto key = keyOf(s);
+        const std::string& name = key.first;
+        if (name.empty() || index.count(key) != 0) {
             continue;
         }
         Tune tune;
-        if (!MakeTune(dir.empty() ? name : dir + "/" + name, kbps, tune, error)) {
+        if (!MakeTune(dir.empty() ? name : dir + "/" + name, kbps, key.second, tune, error)) {
             return {};
         }
-        index[name] = tunes.size();
+        index[key] = tunes.size();
         tunes.push_back(std::move(tune));
     }
     if (tunes.empty()) {
@@ -66,7 +73,7 @@ std::vector<std::uint8_t> PackMusicTunes(MusicProjectLayout& layout, const std::
     std::vector<std::uint32_t> positions;
     std::vector<std::uint8_t> packed = PackSoundStreams(streams, positions);
     for (std::size_t s = 0; s < layout.samples.size() && s < layout.sampleTunes.size(); ++s) {
-        const auto found = index.find(layout.sampleTunes[s]);
+        const auto found = index.find(keyOf(s));
         if (found != index.end()) {
             layout.samples[s] = {positions[found->second], tunes[found->second].ms};
         }

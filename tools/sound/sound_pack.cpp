@@ -110,7 +110,7 @@ bool MakeSoundPack(const std::vector<PackSound>& sounds, const std::set<std::str
         Bank& bank = bankList[byBank.at(b.bank)];
         bank.names += " " + sample;
         bank.patches += patch.str();
-        b.category += "event " + Quoted(sound.event) + " flags=0x200\n  sound volume=127-127\n    sample " + sample +
+        b.category += "event " + Quoted(sound.event) + " flags=0x200\n  sound volume=100-100\n    sample " + sample +
                       "\n";
     }
     for (Building& b : building) {

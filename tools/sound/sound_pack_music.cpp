@@ -82,6 +82,7 @@ bool MakePackMusic(const std::vector<PackSound>& sounds, const std::string& cate
               << "branch 0-127 " << node << "\n"
               << "event " << sound.event << " id=" << nextId << "\n"
               << "action " << all << " 0x000A0000 0x7F020000\n"
+              << "action " << tuneTrack << " 0x00240000 0x40000000\n"  // its own speed, after an end's stretch
               << "action " << tuneTrack << " 0x00080000 " << Hex((static_cast<std::uint32_t>(node) << 16) | 0xFF80U)
               << "\n";
         if (others != 0) {

@@ -3,15 +3,19 @@
 #include <algorithm>
 
 #include "audio/engine/codecs/snd_layer3.h"
+#include "audio/engine/codecs/snd_mt.h"
 #include "tools/formats/byte_put.h"
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_layer3_encoder.h"
 #include "tools/sound/sound_layer3_packer.h"
+#include "tools/sound/sound_mt_encoder.h"
+#include "tools/sound/sound_stretch_analysis.h"
 
 namespace {
 
 constexpr int kStreamCodecPcm16 = 7;
 constexpr int kStreamCodecLayer3 = 23;
+constexpr int kStreamCodecMt = 22;  // full-rate MT: about 3.2 bits a sample, the rate its data rate assumes
 constexpr std::size_t kStreamAlign = 128;
 constexpr std::size_t kChunkHeader = 8;
 
@@ -71,8 +75,49 @@ std::vector<std::uint8_t> WriteSoundStream(const std::vector<std::vector<std::in
     return out;
 }
 
+std::vector<std::uint8_t> WriteMtSoundStream(const std::vector<std::int16_t>& samples, const int sampleRate,
+                                             const int framesPerChunk, std::string& error) {
+    error.clear();
+    if (samples.empty()) {
+        error = "an MT stream of no samples";
+        return {};
+    }
+    if (sampleRate < 1 || sampleRate > 0xFFFF) {
+        error = "a sample rate of " + std::to_string(sampleRate);
+        return {};
+    }
+    const MtEncoding coded = EncodeMtSpeech(samples);
+    const std::size_t perChunk =
+        static_cast<std::size_t>(std::max(1, (framesPerChunk + Snd::kMtFrameSamples / 2) / Snd::kMtFrameSamples));
+    std::vector<std::uint8_t> out;
+    Chunk(out, "SCHl", WriteGenericSoundHeader(1, sampleRate, static_cast<int>(samples.size()), kStreamCodecMt));
+    std::size_t left = samples.size();
+    for (std::size_t first = 0; first < coded.frames.size(); first += perChunk) {
+        const std::size_t n = std::min(coded.frames.size() - first, perChunk);
+        const std::vector<MtFrame> frames(coded.frames.begin() + static_cast<std::ptrdiff_t>(first),
+                                          coded.frames.begin() + static_cast<std::ptrdiff_t>(first + n));
+        // A generic header gives the sound platform version 3, whose MT packets are of codec version 1: a marker
+        // byte before each frame, each frame padded to a byte.
+        const std::vector<std::uint8_t> bits = WriteMtStream(coded.header, frames, 1, error, first == 0);
+        if (!error.empty()) {
+            return {};
+        }
+        const std::size_t count = std::min(left, n * Snd::kMtFrameSamples);
+        left -= count;
+        std::vector<std::uint8_t> body;
+        AppendBe(body, count, 4);
+        AppendBe(body, 0, 4);
+        body.push_back(0);  // the byte the engine skips
+        body.insert(body.end(), bits.begin(), bits.end());
+        Chunk(out, "SCDl", body);
+    }
+    Chunk(out, "SCEl", {});
+    return out;
+}
+
 std::vector<std::uint8_t> WriteLayer3SoundStream(const Layer3Segment& segment, const int packetsPerChunk,
-                                                 const int samples, std::string& error) {
+                                                 const int samples, std::string& error,
+                                                 const std::vector<std::uint8_t>& stretch) {
     error.clear();
     const auto packets = static_cast<std::size_t>(segment.packets);
     if (packets < 2 || segment.packetAt.size() != packets || segment.bytes.empty()) {
@@ -89,7 +134,8 @@ std::vector<std::uint8_t> WriteLayer3SoundStream(const Layer3Segment& segment, c
         return {};
     }
     std::vector<std::uint8_t> out;
-    Chunk(out, "SCHl", WriteGenericSoundHeader(segment.channels, segment.sampleRate, samples, kStreamCodecLayer3));
+    Chunk(out, "SCHl",
+          WriteGenericSoundHeader(segment.channels, segment.sampleRate, samples, kStreamCodecLayer3, stretch));
     const std::size_t perChunk = static_cast<std::size_t>(packetsPerChunk);
     int left = samples;
     for (std::size_t first = 0; first < packets && left > 0; first += perChunk) {
@@ -117,7 +163,7 @@ std::vector<std::uint8_t> WriteLayer3SoundStream(const Layer3Segment& segment, c
 }
 
 std::vector<std::uint8_t> WriteLayer3TuneStream(const std::vector<std::int16_t>& tune, const int rate, const int kbps,
-                                                const int packetsPerChunk, std::string& error) {
+                                                const int packetsPerChunk, std::string& error, const bool stretch) {
     const std::vector<std::uint8_t> mp3 = EncodeLayer3({tune}, rate, kbps);
     if (mp3.empty()) {
         error = "libmp3lame cannot encode " + std::to_string(rate) + " Hz at " + std::to_string(kbps) + " kbps";
@@ -127,7 +173,16 @@ std::vector<std::uint8_t> WriteLayer3TuneStream(const std::vector<std::int16_t>&
     if (!PackLayer3(mp3, segment, error)) {
         return {};
     }
-    return WriteLayer3SoundStream(segment, packetsPerChunk, static_cast<int>(tune.size()), error);
+    std::vector<std::uint8_t> analysis;
+    if (stretch) {
+        // The decoder's samples line up with the tune's (the stream counts off its lead-in), so the analysis
+        // is made of the tune itself.
+        analysis = WriteStretchAnalysis(tune, kStretchHalfFrame, error);
+        if (analysis.empty()) {
+            return {};
+        }
+    }
+    return WriteLayer3SoundStream(segment, packetsPerChunk, static_cast<int>(tune.size()), error, analysis);
 }
 
 std::vector<std::uint8_t> PackSoundStreams(const std::vector<std::vector<std::uint8_t>>& streams,

@@ -41,7 +41,8 @@ bool WriteStreamedBank(const std::vector<StreamedSection>& sections, const int f
             return false;
         }
         const std::vector<std::uint8_t> stream =
-            WriteSoundStream({section.samples}, section.sampleRate, framesPerChunk, error);
+            section.mt ? WriteMtSoundStream(section.samples, section.sampleRate, framesPerChunk, error)
+                       : WriteSoundStream({section.samples}, section.sampleRate, framesPerChunk, error);
         if (!error.empty()) {
             error = "section " + std::to_string(i + 1) + ": " + error;
             return false;

@@ -16,6 +16,7 @@ struct StreamedSection {
     int sampleRate = 32000;
     std::uint32_t nameHash = 0;
     std::string userData;  // the user-data payload; empty: no chunk
+    bool mt = false;       // coded in MT blocks (speech), else 16-bit PCM
 };
 
 struct StreamedBank {

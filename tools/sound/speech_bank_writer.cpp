@@ -61,8 +61,9 @@ bool WriteSpeechBank(const std::vector<SpeechBankLine>& lines, const int framesP
                     std::to_string(kCutsceneMaxBytes);
             return false;
         }
-        sections.push_back(
-            {line.sound.samples, line.sound.sampleRate, Hash::Fnv1Folded(line.id.c_str()), SpeechLineUserData(line)});
+        // Spoken lines are coded in the engine's speech codec.
+        sections.push_back({line.sound.samples, line.sound.sampleRate, Hash::Fnv1Folded(line.id.c_str()),
+                            SpeechLineUserData(line), true});
     }
     // Sections are counted in the order of the lines.
     return WriteStreamedBank(sections, framesPerChunk, bank, error);

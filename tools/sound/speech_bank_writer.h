@@ -1,6 +1,7 @@
 // The streamed speech bank of one language ("<language>_S.sdt" and its header table): a section per line,
 // named by the hash the speech data sets give the line's id, whose user data carries the line's subtitle
-// for the whole of its sound ("SUB3") and, for a line given one, the cut-scene that runs with it ("CRV1").
+// for the whole of its sound ("SUB3") and, for a line given one, the cut-scene that runs with it ("CRV1"),
+// and whose sound is coded in MT blocks, the engine's speech codec.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -15,31 +16,38 @@ using Snd::Layer3::BandEdges;
 
 constexpr int kLines = Snd::kLayer3GranuleSamples;
 
-// Reads MSB first; bits past the end read as zeros, so no read leaves the packet.
+// Reads MSB first; bits past the end read as zeros, so no read leaves the packet. A read fetches only
+// the bytes that hold the bits it takes.
 class BitReader {
 public:
-    BitReader(const std::uint8_t* data, std::int64_t bytes) : data_(data), end_(bytes * 8) {}
-    std::uint32_t Get(int n) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < n; ++i) {
-            v = (v << 1) | Bit();
+    BitReader(const std::uint8_t* data, std::int64_t bytes) : data_(data), bytes_(bytes) {}
+    // The next n bits (0 to 25) without moving.
+    [[nodiscard]] std::uint32_t Peek(int n) const {
+        if (n == 0) {
+            return 0;
         }
+        const std::int64_t first = pos_ >> 3;
+        const std::int64_t last = (pos_ + n - 1) >> 3;
+        std::uint32_t window = 0;
+        for (std::int64_t b = first; b <= last; ++b) {
+            window = (window << 8) | (b < bytes_ ? data_[b] : 0u);
+        }
+        const int held = static_cast<int>(last - first + 1) * 8;
+        return (window >> (held - static_cast<int>(pos_ & 7) - n)) & ((1u << n) - 1u);
+    }
+    std::uint32_t Get(int n) {
+        const std::uint32_t v = Peek(n);
+        pos_ += n;
         return v;
     }
-    std::uint32_t Bit() {
-        std::uint32_t b = 0;
-        if (pos_ < end_) {
-            b = (data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1u;
-        }
-        ++pos_;
-        return b;
-    }
+    std::uint32_t Bit() { return Get(1); }
+    void Skip(int n) { pos_ += n; }
     [[nodiscard]] std::int64_t Position() const { return pos_; }
     void Seek(std::int64_t pos) { pos_ = pos; }
 
 private:
     const std::uint8_t* data_;
-    std::int64_t end_;
+    std::int64_t bytes_;
     std::int64_t pos_ = 0;
 };
 
@@ -68,12 +76,11 @@ struct Tree {
             node = static_cast<std::size_t>(next);
         }
     }
-    // The value, or -1 for a path with no code.
-    int Read(BitReader& br) const {
+    // The value, or -1 for a path with no code, a bit at a time from a node.
+    int ReadFrom(BitReader& br, std::size_t node) const {
         if (nodes.empty()) {
             return -1;
         }
-        std::size_t node = 0;
         for (int depth = 0; depth < 32; ++depth) {
             const std::int16_t next = nodes[node][br.Bit()];
             if (next < 0) {
@@ -86,6 +93,108 @@ struct Tree {
         }
         return -1;
     }
+    int Read(BitReader& br) const { return ReadFrom(br, 0); }
+};
+
+// A code tree as tables of kPeekBits bits: an entry of the root's table says what the next bits lead to,
+// a value and its code's length, no code, or a node deeper down, whose own table the next bits index.
+// A read whose bits would reach past the channel's end walks the tree a bit at a time instead, so that
+// it takes only the bits the walk takes.
+class TreeLookup {
+public:
+    static constexpr int kPeekBits = 8;
+    static constexpr std::int16_t kNoCode = -1;
+
+    // False when the tables do not fit in the room left (the tree is then read a bit at a time).
+    bool Build(const Tree& tree, std::int16_t* room, std::size_t roomEntries) {
+        tree_ = &tree;
+        entries_ = room;
+        if (tree.nodes.empty()) {
+            return true;
+        }
+        if (tree.nodes.size() > kMostNodes) {
+            entries_ = nullptr;
+            return false;
+        }
+        tableOf_.fill(-1);
+        std::size_t used = 0;
+        Pending pending;
+        pending.nodes[pending.count++] = 0;
+        while (pending.count > 0) {
+            const std::size_t node = pending.nodes[--pending.count];
+            if (tableOf_[node] >= 0) {
+                continue;
+            }
+            if (used + kSize > roomEntries) {
+                entries_ = nullptr;
+                return false;
+            }
+            tableOf_[node] = static_cast<std::int32_t>(used);
+            for (std::uint32_t bits = 0; bits < kSize; ++bits) {
+                room[used + bits] = Entry(node, bits, pending);
+            }
+            used += kSize;
+        }
+        used_ = used;
+        usable_ = true;
+        return true;
+    }
+    [[nodiscard]] std::size_t Used() const { return used_; }
+
+    // As Tree::Read; end is the bit position the channel's data ends at.
+    int Read(BitReader& br, std::int64_t end) const {
+        if (!usable_) {
+            return tree_->Read(br);
+        }
+        std::size_t node = 0;
+        for (;;) {
+            if (br.Position() + kPeekBits > end) {
+                return tree_->ReadFrom(br, node);
+            }
+            const std::int16_t e = entries_[static_cast<std::size_t>(tableOf_[node]) + br.Peek(kPeekBits)];
+            if (e >= 0) {
+                br.Skip(e >> 8);
+                return e & 0xFF;
+            }
+            if (e == kNoCode) {
+                return -1;
+            }
+            br.Skip(kPeekBits);
+            node = static_cast<std::size_t>(-e - 2);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kSize = 1u << kPeekBits;
+    static constexpr std::size_t kMostNodes = 512;  // the largest table's 256 values need 255 nodes
+    // Nodes whose tables are still to make: one path of bits leads to each node, so each is pushed once.
+    struct Pending {
+        std::array<std::size_t, kMostNodes> nodes;
+        std::size_t count = 0;
+    };
+
+    // A value (below 256) and its length (up to kPeekBits) as value | length << 8, kNoCode, or the node
+    // reached as -(node + 2).
+    std::int16_t Entry(std::size_t node, std::uint32_t bits, Pending& pending) const {
+        for (int depth = 1; depth <= kPeekBits; ++depth) {
+            const std::int16_t next = tree_->nodes[node][(bits >> (kPeekBits - depth)) & 1u];
+            if (next < 0) {
+                return static_cast<std::int16_t>(((-next - 1) & 0xFF) | (depth << 8));
+            }
+            if (next == 0) {
+                return kNoCode;
+            }
+            node = static_cast<std::size_t>(next);
+        }
+        pending.nodes[pending.count++] = node;
+        return static_cast<std::int16_t>(-static_cast<int>(node) - 2);
+    }
+
+    const Tree* tree_ = nullptr;
+    std::int16_t* entries_ = nullptr;
+    std::array<std::int32_t, kMostNodes> tableOf_{};
+    std::size_t used_ = 0;
+    bool usable_ = false;  // built, for a tree with codes
 };
 
 // The 32-point DCT-II X[m] = sum of x[k] cos((2k + 1) m pi / 64), by halving (even outputs from the
@@ -216,6 +325,68 @@ const Tables& GetTables() {
     return *tables;
 }
 
+// Four floats; each lane's arithmetic is the scalar arithmetic, in the same order.
+using Lanes = float __attribute__((vector_size(16)));
+using UnalignedLanes = float __attribute__((vector_size(16), aligned(4)));
+
+inline Lanes LoadLanes(const float* p) {
+    return *reinterpret_cast<const UnalignedLanes*>(p);
+}
+inline void StoreLanes(float* p, Lanes v) {
+    *reinterpret_cast<UnalignedLanes*>(p) = v;
+}
+
+// The long IMDCT's 36 outputs come from 18 sums: output 17 - i is the negated sum of output i (i below
+// 9) and output 53 - i equals output i (i from 18 to 26), as the cosines are for every input. The 18
+// sums' cosines are laid out in rows of 20 (five groups of four lanes, the last two lanes unused).
+inline constexpr int kHalfRow = 20;
+
+// What the decoder adds to the standard's tables for speed: the code trees as lookup tables and the
+// long IMDCT's half rows. In storage of their own, so that the game heap, where the tables are made,
+// keeps its layout.
+struct FastTables {
+    static constexpr std::size_t kRoom = 1u << 16;  // the code tables need 55,296 entries
+    TreeLookup bigValues[32];
+    TreeLookup count1A;
+    alignas(16) float imdctHalf[18][kHalfRow];
+    bool imdctSymmetric = false;  // the cosines have the symmetries exactly (else the plain sum serves)
+    std::array<std::int16_t, kRoom> room{};
+};
+
+const FastTables& GetFastTables() {
+    static const FastTables* const fast = [] {
+        static FastTables made;
+        const Tables& t = GetTables();
+        std::size_t used = 0;
+        auto build = [&](TreeLookup& lookup, const Tree& tree) {
+            if (lookup.Build(tree, made.room.data() + used, made.room.size() - used)) {
+                used += lookup.Used();
+            }
+        };
+        for (int n = 0; n < 32; ++n) {
+            if (n > 16 && n != 24) {
+                made.bigValues[n] = made.bigValues[n < 24 ? 16 : 24];  // the same codes
+            } else {
+                build(made.bigValues[n], t.bigValues[n]);
+            }
+        }
+        build(made.count1A, t.count1A);
+        bool symmetric = true;
+        for (int k = 0; k < 18; ++k) {
+            for (int i = 0; i < 9; ++i) {
+                made.imdctHalf[k][i] = t.imdctLong[k][i];
+                made.imdctHalf[k][9 + i] = t.imdctLong[k][18 + i];
+                symmetric = symmetric && t.imdctLong[k][17 - i] == -t.imdctLong[k][i] &&
+                            t.imdctLong[k][35 - i] == t.imdctLong[k][18 + i];
+            }
+            made.imdctHalf[k][18] = made.imdctHalf[k][19] = 0.0f;
+        }
+        made.imdctSymmetric = symmetric;
+        return &made;
+    }();
+    return *fast;
+}
+
 using SideInfo = Snd::Layer3SideInfo;
 
 bool ReadSideInfo(BitReader& br, bool lsf, SideInfo& si) {
@@ -253,6 +424,32 @@ bool ReadSideInfo(BitReader& br, bool lsf, SideInfo& si) {
     return si.bigValues <= 288;
 }
 
+// The plain sum over the inputs that are not zero, in their order, for the 18 outputs the others
+// follow from. Sums start at +0 and so are never -0; the negated sum of terms each negated is then the
+// sum's negation, or +0 where the sum is 0, which is 0 - sum.
+void ImdctLongBySymmetry(const float* in, const float (*half)[kHalfRow], float* raw) {
+    Lanes sums[kHalfRow / 4] = {};
+    for (int k = 0; k < 18; ++k) {
+        if (in[k] == 0.0f) {
+            continue;
+        }
+        const Lanes x = {in[k], in[k], in[k], in[k]};
+        for (int g = 0; g < kHalfRow / 4; ++g) {
+            sums[g] += x * LoadLanes(&half[k][4 * g]);
+        }
+    }
+    float h[kHalfRow];
+    for (int g = 0; g < kHalfRow / 4; ++g) {
+        StoreLanes(h + 4 * g, sums[g]);
+    }
+    for (int i = 0; i < 9; ++i) {
+        raw[i] = h[i];
+        raw[17 - i] = 0.0f - h[i];
+        raw[18 + i] = h[9 + i];
+        raw[35 - i] = h[9 + i];
+    }
+}
+
 bool IsShort(const SideInfo& si) {
     return si.windowSwitching != 0 && si.blockType == 2;
 }
@@ -279,7 +476,7 @@ Layer3Header ParseLayer3Header(std::uint8_t header) {
 }
 
 CQVLayer3DecF::CQVLayer3DecF() {
-    static_cast<void>(snd_layer3::GetTables());
+    static_cast<void>(snd_layer3::GetFastTables());
 }
 
 void CQVLayer3DecF::Reset() {
@@ -482,6 +679,7 @@ void ReadLsfScaleFactors(BitReader& br, const SideInfo& si, bool intensityRight,
 
 bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes, int* length) {
     const snd_layer3::Tables& t = snd_layer3::GetTables();
+    const snd_layer3::FastTables& fast = snd_layer3::GetFastTables();
     BitReader br(packet, bytes);
     const Layer3Header h = ParseLayer3Header(static_cast<std::uint8_t>(br.Get(8)));
     if (!h.valid) {
@@ -557,13 +755,17 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         }
         int i = 0;
         bool broken = false;
+        const Layer3::HuffCodeTable* regionTables[3] = {&Layer3::BigValueTable(si.table[0]),
+                                                        &Layer3::BigValueTable(si.table[1]),
+                                                        &Layer3::BigValueTable(si.table[2])};
         for (; i < bigEnd && !broken; i += 2) {
-            const int tableNo = si.table[i < region1 ? 0 : i < region2 ? 1 : 2];
-            const Layer3::HuffCodeTable& table = Layer3::BigValueTable(tableNo);
+            const int region = i < region1 ? 0 : i < region2 ? 1 : 2;
+            const int tableNo = si.table[region];
+            const Layer3::HuffCodeTable& table = *regionTables[region];
             int x = 0;
             int y = 0;
             if (table.xlen != 0) {
-                const int v = t.bigValues[tableNo].Read(br);
+                const int v = fast.bigValues[tableNo].Read(br, end);
                 if (v < 0) {
                     broken = true;
                     break;
@@ -591,7 +793,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             if (si.count1Table != 0) {
                 v = static_cast<int>(br.Get(4)) ^ 15;
             } else {
-                v = t.count1A.Read(br);
+                v = fast.count1A.Read(br, end);
                 if (v < 0) {
                     break;
                 }
@@ -610,7 +812,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         }
         std::fill(g.spectrum + std::min(i, kLayer3GranuleSamples), g.spectrum + kLayer3GranuleSamples, 0);
         g.nonzero = 0;
-        for (int k = kLayer3GranuleSamples - 1; k >= 0; --k) {
+        for (int k = std::min(i, kLayer3GranuleSamples) - 1; k >= 0; --k) {  // the rest is zero
             if (g.spectrum[k] != 0) {
                 g.nonzero = k + 1;
                 break;
@@ -621,19 +823,22 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         const double multiplier = si.scalefacScale != 0 ? 1.0 : 0.5;
         const double base = 0.25 * (si.globalGain - 210);
         // One power of two a band (or a band's window), taken only where the band holds a value.
+        // A zero takes 0 x factor, +0, as the factor is finite and above 0 (or 0 itself).
         auto scale = [&](int from, int to, double exponent) {
-            float factor = 0.0f;
+            int any = 0;
+            for (int k = from; k < to; ++k) {
+                any |= g.spectrum[k];
+            }
+            if (any == 0) {
+                std::fill(g.xr + from, g.xr + to, 0.0f);
+                return;
+            }
+            const auto factor = static_cast<float>(std::exp2(exponent));
             for (int k = from; k < to; ++k) {
                 const int q = g.spectrum[k];
-                if (q == 0) {
-                    g.xr[k] = 0.0f;
-                    continue;
-                }
-                if (factor == 0.0f) {
-                    factor = static_cast<float>(std::exp2(exponent));
-                }
                 const float v = t.pow43[std::min(q < 0 ? -q : q, 8206)] * factor;
-                g.xr[k] = q < 0 ? -v : v;
+                // v is +0 or above: a negative q sets its sign, as -v would.
+                g.xr[k] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) | (static_cast<std::uint32_t>(q) & 0x80000000u));
             }
         };
         int longEnd = kLayer3GranuleSamples;
@@ -790,8 +995,30 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         for (int sb = 0; sb < 32; ++sb) {
             const int type = si.windowSwitching != 0 && si.mixed != 0 && sb < 2 ? 0 : si.windowSwitching != 0 ? si.blockType : 0;
             const float* in = xr + 18 * sb;
-            float raw[36] = {};
-            if (type != 2) {
+            std::uint32_t magnitudes = 0;  // any bit but the signs': a value that is not +0 or -0
+            for (int k = 0; k < 18; ++k) {
+                magnitudes |= std::bit_cast<std::uint32_t>(in[k]) & 0x7FFFFFFFu;
+            }
+            if (magnitudes == 0) {
+                // Every sum and windowed value is then +0 (the windows are 0 or above), whatever the block.
+                for (int i = 0; i < 18; ++i) {
+                    float v = 0.0f + overlap_[c][sb][i];
+                    overlap_[c][sb][i] = 0.0f;
+                    if ((sb & 1) != 0 && (i & 1) != 0) {
+                        v = -v;
+                    }
+                    subbands[i][sb] = v;
+                }
+                continue;
+            }
+            float raw[36];
+            if (type != 2 && fast.imdctSymmetric) {
+                snd_layer3::ImdctLongBySymmetry(in, fast.imdctHalf, raw);
+                for (int i = 0; i < 36; ++i) {
+                    raw[i] *= t.windows[type][i];
+                }
+            } else if (type != 2) {
+                std::fill(raw, raw + 36, 0.0f);
                 for (int k = 0; k < 18; ++k) {
                     if (in[k] == 0.0f) {
                         continue;
@@ -804,6 +1031,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
                     raw[i] *= t.windows[type][i];
                 }
             } else {
+                std::fill(raw, raw + 36, 0.0f);
                 for (int w = 0; w < 3; ++w) {
                     for (int i = 0; i < 12; ++i) {
                         float sum = 0.0f;
@@ -832,28 +1060,44 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
 }
 
 void CQVLayer3DecF::Synthesize(int channel, const float (*subbands)[32]) {
+    using snd_layer3::Lanes;
     const snd_layer3::Tables& t = snd_layer3::GetTables();
     float* const v = synthesis_[channel];
     for (int slot = 0; slot < 18; ++slot) {
-        // The 1024-value FIFO is kept as a ring: the newest 64 values start at the offset.
+        // The 1024-value FIFO is kept as a ring, written twice (at the offset and 1024 past it) so that
+        // the window's reads run on without wrapping: the newest 64 values start at the offset.
         int& offset = synthesisOffset_[channel];
         offset = (offset + 1024 - 64) & 1023;
         // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
         float x[33];
         snd_layer3::Dct<32>::Run(subbands[slot], x);
         x[32] = 0.0f;
-        for (int i = 0; i < 64; ++i) {
-            const int m = 16 + i;
-            v[offset + i] = m <= 32 ? x[m] : m <= 48 ? -x[64 - m] : -x[m <= 64 ? 64 - m : m - 64];
+        for (float* to : {v + offset, v + offset + 1024}) {
+            for (int i = 0; i <= 16; ++i) {
+                to[i] = x[16 + i];
+            }
+            for (int i = 17; i < 48; ++i) {
+                to[i] = -x[48 - i];
+            }
+            for (int i = 48; i < 64; ++i) {
+                to[i] = -x[i - 48];
+            }
+        }
+        // Each output's sum in the order of the window's terms, four outputs a lane group.
+        Lanes sums[8] = {};
+        for (int i = 0; i < 8; ++i) {
+            const float* near = v + offset + 128 * i;
+            const float* far = near + 96;
+            const float* nearWindow = t.window + 64 * i;
+            const float* farWindow = nearWindow + 32;
+            for (int g = 0; g < 8; ++g) {
+                sums[g] += snd_layer3::LoadLanes(near + 4 * g) * snd_layer3::LoadLanes(nearWindow + 4 * g);
+                sums[g] += snd_layer3::LoadLanes(far + 4 * g) * snd_layer3::LoadLanes(farWindow + 4 * g);
+            }
         }
         float* out = output_[channel] + 32 * slot;
-        for (int j = 0; j < 32; ++j) {
-            float sum = 0.0f;
-            for (int i = 0; i < 8; ++i) {
-                sum += v[(offset + 128 * i + j) & 1023] * t.window[64 * i + j];
-                sum += v[(offset + 128 * i + 96 + j) & 1023] * t.window[64 * i + 32 + j];
-            }
-            out[j] = sum;
+        for (int g = 0; g < 8; ++g) {
+            snd_layer3::StoreLanes(out + 4 * g, sums[g]);
         }
     }
 }

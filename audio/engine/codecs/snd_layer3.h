@@ -91,7 +91,7 @@ private:
     int channels_ = 1;
     ScaleFactors saved_[2] = {};  // the first granule's, for the second granule's shared groups
     float overlap_[2][32][18] = {};
-    float synthesis_[2][1024] = {};
+    float synthesis_[2][2048] = {};  // each channel's 1024-value ring, twice over
     int synthesisOffset_[2] = {};
     float output_[2][kLayer3GranuleSamples] = {};
     GranuleChannel granule_[2] = {};

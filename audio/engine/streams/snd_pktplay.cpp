@@ -6,6 +6,7 @@
 #include <new>
 
 #include "audio/engine/core/snd_errors.h"
+#include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
 #include "audio/engine/platform/snd_driver.h"
@@ -43,6 +44,16 @@ struct Player {
     const std::uint8_t* stretch[SND_MAX_CHANNELS] = {};
     RingEntry* ring = nullptr;
 };
+
+// The player owns the time-stretch copies of the sound it plays (copies in the sound heap, the stream's).
+void FreeStretch(Player& p) {
+    for (const std::uint8_t*& data : p.stretch) {
+        if (data != nullptr) {
+            SNDMEMI_free(const_cast<std::uint8_t*>(data));
+            data = nullptr;
+        }
+    }
+}
 
 struct Callback {
     bool release;
@@ -200,6 +211,7 @@ int SNDPKTPLAY_start(int player, const SNDSAMPLEFORMAT* format, const SNDSAMPLEA
     p->callbackRead = p->writeIndex = 0;
     p->framesSubmitted = 0;
     p->framesQueued = p->framesStarted = 0;
+    snd_pktplay::FreeStretch(*p);  // copies of a start that found no voice
     std::copy(std::begin(attr->ptsdata), std::end(attr->ptsdata), p->stretch);
     SNDIPATCHHEADER modes = {};
     modes.renderMode = attr->rendermode;
@@ -290,6 +302,7 @@ int SNDPKTPLAY_stop(int player) {
         SNDPKTPLAYI_flushcallbackdata();
         p->handle = -1;
     }
+    snd_pktplay::FreeStretch(*p);  // its voices, which read them, are gone
     return 0;
 }
 

@@ -28,7 +28,9 @@ using SNDPKTFRAMES = void (*)(int player, int frames, void* user);
 [[nodiscard]] int SNDPKTPLAY_overhead(int entries);
 // The player index, or -9 when no slot is free or the memory cannot hold a player with one entry.
 int SNDPKTPLAY_create(SNDPKTRELEASE release, SNDPKTFRAMES frames, void* user, void* memory, int size);
-// The sound handle, -1 for a bad player, or the last error when no render mode can play it.
+// The sound handle, -1 for a bad player, or the last error when no render mode can play it. The attribute's
+// time-stretch data, when it has any, are copies in the sound heap that the player takes and frees when it
+// stops.
 int SNDPKTPLAY_start(int player, const SNDSAMPLEFORMAT* format, const SNDSAMPLEATTR* attr, SNDPLAYOPTS* opts);
 // The packet number (0, 1, ...), -1 for a bad player or a packet without data for one of its channels,
 // -13 when the ring is full.

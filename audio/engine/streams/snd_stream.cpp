@@ -8,6 +8,7 @@
 
 #include "audio/engine/banks/snd_patch_header.h"
 #include "audio/engine/core/snd_errors.h"
+#include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_util.h"
 #include "audio/engine/core/snd_voice.h"
@@ -198,14 +199,55 @@ void FramesPlayed(int, int frames, void* user) {
     }
 }
 
+bool CarriesStretch(const SNDSAMPLEATTR& attr) {
+    return std::any_of(std::begin(attr.ptsdata), std::end(attr.ptsdata),
+                       [](const std::uint8_t* d) { return d != nullptr; });
+}
+
+// A header's time-stretch data lie in its chunk, which goes back to the streamer: the pending attribute holds
+// copies in the sound heap, which the packet player takes when the sound starts.
+void CopyStretch(SNDSAMPLEATTR& attr) {
+    for (int c = 0; c < SND_MAX_CHANNELS; ++c) {
+        const std::uint8_t* const data = attr.ptsdata[c];
+        attr.ptsdata[c] = nullptr;
+        if (data == nullptr || attr.tsdatasize[c] <= 0) {
+            attr.tsdatasize[c] = 0;
+            continue;
+        }
+        if (void* copy = SNDMEMI_allocz(attr.tsdatasize[c])) {
+            std::memcpy(copy, data, static_cast<std::size_t>(attr.tsdatasize[c]));
+            attr.ptsdata[c] = static_cast<const std::uint8_t*>(copy);
+        } else {
+            attr.tsdatasize[c] = 0;  // no room: the sound plays at its own speed
+        }
+    }
+}
+
+void FreeStretch(SNDSAMPLEATTR& attr) {
+    for (int c = 0; c < SND_MAX_CHANNELS; ++c) {
+        if (attr.ptsdata[c] != nullptr) {
+            SNDMEMI_free(const_cast<std::uint8_t*>(attr.ptsdata[c]));
+        }
+        attr.ptsdata[c] = nullptr;
+        attr.tsdatasize[c] = 0;
+    }
+}
+
+// The attribute without its time-stretch data, which another now owns.
+void ForgetStretch(SNDSAMPLEATTR& attr) {
+    std::fill(std::begin(attr.ptsdata), std::end(attr.ptsdata), nullptr);
+    std::fill(std::begin(attr.tsdatasize), std::end(attr.tsdatasize), 0);
+}
+
 bool SameSound(const Stream& s) {
     const SNDSAMPLEFORMAT& a = s.format;
     const SNDSAMPLEFORMAT& b = s.pendingFormat;
     const SNDSAMPLEATTR& x = s.attr;
     const SNDSAMPLEATTR& y = s.pendingAttr;
-    return a.samplerate == b.samplerate && a.channels == b.channels && a.samplerep == b.samplerep &&
-           x.detune == y.detune && x.priority == y.priority && x.vol == y.vol && x.pan == y.pan &&
-           x.fxlevel0 == y.fxlevel0 && x.bendrange == y.bendrange && x.platformver == y.platformver &&
+    // A sound with time-stretch data starts its own voices, whose stretch filters read it.
+    return !CarriesStretch(y) && a.samplerate == b.samplerate && a.channels == b.channels &&
+           a.samplerep == b.samplerep && x.detune == y.detune && x.priority == y.priority && x.vol == y.vol &&
+           x.pan == y.pan && x.fxlevel0 == y.fxlevel0 && x.bendrange == y.bendrange && x.platformver == y.platformver &&
            x.rendermode == y.rendermode &&
            std::equal(std::begin(x.azimuth), std::end(x.azimuth), std::begin(y.azimuth));
 }
@@ -265,6 +307,8 @@ void ApplyAzimuth(const Stream& s, int channel) {
 void StartStream(Stream& s) {
     SNDPLAYOPTS opts = s.opts;
     s.sound = SNDPKTPLAY_start(s.player, &s.format, &s.attr, &opts);
+    ForgetStretch(s.attr);  // the player's now
+    ForgetStretch(s.pendingAttr);
     ForVoices(s, [&s](int k, int voice) {
         CHANPUB& v = SNDVOICEI_voice(voice);
         for (int b = 0; b < Snd::gMaxFxBuses; ++b) {
@@ -306,7 +350,9 @@ void Header(Stream& s, STREAMCHUNKHDR* chunk, std::uint32_t size) {
     s.discarding = false;
     s.parsed = r;
     s.pendingFormat = format;
+    FreeStretch(s.pendingAttr);  // a sound that never started
     s.pendingAttr = attr;
+    CopyStretch(s.pendingAttr);
     r->total = desc.totalframes;
     r->started = false;
     r->generic = generic != 0;
@@ -318,9 +364,6 @@ void Header(Stream& s, STREAMCHUNKHDR* chunk, std::uint32_t size) {
         s.pendingAttr.puserdata[u] = nullptr;
         s.pendingAttr.userdatasize[u] = 0;
     }
-    // Without the stretch filter the analysis data has no reader; it lay in the chunk now released.
-    std::fill(std::begin(s.pendingAttr.ptsdata), std::end(s.pendingAttr.ptsdata), nullptr);
-    std::fill(std::begin(s.pendingAttr.tsdatasize), std::end(s.pendingAttr.tsdatasize), 0);
     STREAM_release(s.streamer, chunk);
     r->dataRate = SNDSTRMI_calcdatarate(format.samplerate, format.channels, format.samplerep);
     if (s.state == kIdle) {
@@ -598,6 +641,7 @@ int SNDSTRM_purge(int stream) {
         s.parsed = nullptr;
         s.discarding = false;
         s.state = snd_stream::kIdle;
+        snd_stream::FreeStretch(s.pendingAttr);
         s.format = s.pendingFormat = SNDSAMPLEFORMAT{};
         s.attr = s.pendingAttr = SNDSAMPLEATTR{};
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <iterator>
@@ -309,6 +310,52 @@ TEST_F(SndDriverTest, FramesInABurstEachGetTheirOwnSliceOfTheMix) {
     ASSERT_GE(sound.size(), static_cast<std::size_t>(kFrames - 1));   // the gain ramp may start at 0
     EXPECT_LE(sound.size(), static_cast<std::size_t>(kFrames + 17));  // and the end may fade
     EXPECT_TRUE(std::is_sorted(sound.begin(), sound.begin() + kFrames - 32));
+}
+
+// A main-processor voice placed to the right is heard from the front right speaker, to the left from the front
+// left, behind from the rear pair: the mixer's outputs (right, rear right, rear left, left, as its pan gains
+// run) reach the speakers the hardware's buffers stand for.
+TEST_F(SndDriverTest, AMainProcessorVoiceIsHeardFromTheSpeakersItsAzimuthPointsTo) {
+    struct Heard {
+        std::array<double, 4> energy{};  // front left, front right, rear left, rear right
+    };
+    Heard heard;
+    Host::Ax::SetFrameSink(
+        [](const std::int16_t* samples, void* context) {
+            auto* h = static_cast<Heard*>(context);
+            for (int i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
+                for (int c = 0; c < 4; ++c) {
+                    h->energy[static_cast<std::size_t>(c)] +=
+                        static_cast<double>(samples[4 * i + c]) * samples[4 * i + c];
+                }
+            }
+        },
+        &heard);
+    constexpr int kFrames = 9600;
+    const auto data = pcm16::BigEndian(std::vector<int>(kFrames, 8000));
+    const struct {
+        unsigned azimuth;
+        int loudest;
+        int quiet;
+    } cases[] = {{0x4000, 1, 0}, {0xC000, 0, 1}, {0x8000, 2, 0}, {0x8000, 3, 1}, {0x0000, 0, 2}, {0x0000, 1, 3}};
+    for (const auto& c : cases) {
+        heard = Heard{};
+        const int handle = engine_start::PlayPcmOnMainCpu(data, kFrames);
+        ASSERT_GE(handle, 0);
+        SNDSYS_entercritical();
+        SND3dpos(handle, c.azimuth, 0);
+        SNDSYS_leavecritical();
+        RunFrames(30);
+        SNDSYS_entercritical();
+        SNDstop(handle);
+        SNDSYS_leavecritical();
+        RunFrames(3);
+        EXPECT_GT(heard.energy[static_cast<std::size_t>(c.loudest)], 0.0) << std::hex << c.azimuth;
+        EXPECT_GT(heard.energy[static_cast<std::size_t>(c.loudest)],
+                  10.0 * heard.energy[static_cast<std::size_t>(c.quiet)])
+            << "azimuth " << std::hex << c.azimuth << ": speaker " << c.loudest << " over " << c.quiet;
+    }
+    Host::Ax::SetFrameSink(nullptr, nullptr);
 }
 
 namespace caller_filter {

@@ -47,6 +47,9 @@ SNDSAMPLEFORMAT PacketEngineFormat(const Bank::CSampleFormat& format) {
 
 std::int32_t PacketStream::Start(const std::int32_t handle, TbSoundSampleInfo& info, TbOrvik* backEnd) {
     mHandle = handle;
+    // The bank leaves a format it has no name for (16-bit PCM among them) as it finds it: a stream that last
+    // played an XA sample would otherwise take a 16-bit one for XA and play its samples as XA packets.
+    mFormat = kUndescribed;
     if (mpAlloc == nullptr || mChannelHandle != -1 || info.mpBank == nullptr ||
         !info.mpBank->GetFormat(static_cast<int>(info.mNumber), mFormat)) {
         Remove(false);

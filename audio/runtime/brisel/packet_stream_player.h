@@ -64,7 +64,9 @@ private:
 
     Bank::CBank* mpBank = nullptr;
     std::int32_t mPatchNumber = 0;
-    Bank::CSampleFormat mFormat{22050, Bank::eFormatInvalid, Bank::eChannelInvalid, Bank::eDefault};
+    static constexpr Bank::CSampleFormat kUndescribed{22050, Bank::eFormatInvalid, Bank::eChannelInvalid,
+                                                      Bank::eDefault};
+    Bank::CSampleFormat mFormat = kUndescribed;
     ISndCallback* mpCallback = nullptr;
     void* mpPacket = nullptr;
     std::int32_t mCurrentPatchSize = 0;

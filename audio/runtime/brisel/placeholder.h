@@ -146,6 +146,10 @@ private:
     bool CreatePlaceHolder(SoundItem& item);
     void StopChildren();
     [[nodiscard]] bool AnyChildAlive() const;
+    // Holds the children while the instance is paused and starts none, the sequence keeping its time.
+    [[nodiscard]] bool HoldChildren(std::uint32_t now);
+
+    std::uint32_t mPausedAt = 0;  // when the instance was seen paused; 0 while it plays
 };
 
 class PlaceHolderStitched final : public PlaceHolderOwnMarks {

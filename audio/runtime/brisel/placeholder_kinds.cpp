@@ -162,18 +162,48 @@ bool PlaceHolderMulti::AnyChildAlive() const {
                        [](const SoundItem& i) { return i.mHandle != 0; });
 }
 
+bool PlaceHolderMulti::HoldChildren(const std::uint32_t now) {
+    // A multi instance sounds only through its children, which a pause of the instance does not reach: a
+    // paused continuous event (the home menu holds every sound) would play on, starting child after child.
+    // Having no voice, it is never respatialised: its own pause request is taken here.
+    if (mProperties.IsFlagSet(kPhPauseRequest)) {
+        mProperties.RemoveFlag(kPhPauseRequest);
+        if (mProperties.IsFlagSet(kPhPaused)) {
+            mProperties.RemoveFlag(kPhPaused);
+        } else {
+            mProperties.SetFlag(kPhPaused);
+        }
+    }
+    const bool paused = mProperties.IsFlagSet(kPhPaused);
+    for (const SoundItem& item : mSoundManager.mItems) {
+        if (PlaceHolder* child = mManager.FindPlaceHolder(item.mHandle)) {
+            static_cast<void>(paused ? child->Pause() : child->UnPause());
+        }
+    }
+    if (paused) {
+        mPausedAt = mPausedAt == 0 ? std::max<std::uint32_t>(now, 1) : mPausedAt;
+        return true;
+    }
+    if (mPausedAt != 0) {
+        for (SoundItem& item : mSoundManager.mItems) {
+            item.mNextStartTime += now - mPausedAt;
+        }
+        mPausedAt = 0;
+    }
+    return false;
+}
+
 bool PlaceHolderMulti::ProcessPositionAndPriority() {
     (void)PlaceHolder::ProcessPositionAndPriority();
     PlaceHolderSoundManager& state = mSoundManager;
-    if (state.mState == 1) {
+    const std::uint32_t now = Now();
+    const bool held = HoldChildren(now);
+    if (!held && state.mState == 1) {
         if (!AnyChildAlive()) {
             StopNoFade();
         }
-    } else if (state.mpCurrent != nullptr) {
-        const std::uint32_t now = Now();
-        if (now > state.mpCurrent->mNextStartTime) {
-            PlaySound(now);
-        }
+    } else if (!held && state.mpCurrent != nullptr && now > state.mpCurrent->mNextStartTime) {
+        PlaySound(now);
     }
     for (SoundItem& item : state.mItems) {
         if (item.mHandle != 0 && mManager.FindPlaceHolder(item.mHandle) == nullptr) {

@@ -26,7 +26,7 @@ TEST(AudioRecipe, ACategoryRecipeReadsBackThroughTheFixUp) {
         "# dice\n"
         "bank Game/dice flags=2 class=5\n"
         "event Roll priority=60 flags=0x40 limit=2 retrigger=150 reverb=10-90 duck=40\n"
-        "  sound flags=0x10 volume=100-127 pitch=-12-12\n"
+        "  sound flags=0x10 volume=80-100 pitch=-12-12\n"
         "    sample dice_1 index=1 weight=3\n"
         "    sample dice_2 index=2\n"
         "  sound\n"
@@ -51,6 +51,10 @@ TEST(AudioRecipe, ACategoryRecipeReadsBackThroughTheFixUp) {
     EXPECT_EQ(roll->mNumberOfSounds.Get(), 2u);
     const rt::CSoundData* sounds = rt::Sounds(*roll);
     EXPECT_EQ(rt::Variation(sounds[0])->mMinPitch, -12);
+    EXPECT_EQ(rt::Variation(sounds[0])->mMinVolume, 80);
+    // Unless given, a sound is heard ahead (pan 50 of 100).
+    EXPECT_EQ(rt::Variation(sounds[0])->mMinPan, 50);
+    EXPECT_EQ(rt::Variation(sounds[0])->mMaxPan, 50);
     EXPECT_EQ(rt::Variation(sounds[1]), nullptr);
     EXPECT_EQ(rt::Samples(sounds[0])[1].mNameHash.Get(), static_cast<std::uint32_t>(H("dice_2")));
     EXPECT_EQ(rt::Samples(sounds[0])[0].mWeight.Get(), 3u);
@@ -132,6 +136,9 @@ TEST(AudioRecipe, BadRecipesNameTheirLine) {
         {false, "bank b\nevent e\nsample s\n", "r line 3: a sample before its sound"},
         {false, "bank b\nevent e limit=300\n", "r line 2: limit=300 is not a whole number from 0 to 255"},
         {false, "bank b\nevent e reverb=90-10\n", "r line 2: reverb=90-10 runs backwards"},
+        // Volumes and pans are hundredths, as the runtime reads them.
+        {false, "bank b\nevent e\nsound volume=127-127\n", "r line 3: volume=127 is not a whole number from 0 to 100"},
+        {false, "bank b\nevent e\nsound pan=64-101\n", "r line 3: pan=101 is not a whole number from 0 to 100"},
         {false, "bank b\nevent e colour=red\n", "r line 2: unknown key colour"},
         {false, "bank b\nevent\n", "r line 2: event needs a name"},
         {false, "bank b\nevent \"Go Horn priority=5\n", "r line 2: a quoted name without its closing quote"},

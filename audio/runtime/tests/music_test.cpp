@@ -595,9 +595,11 @@ TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLin
     mBankLog.clear();
     mMusic->PlayEvent(0, static_cast<int>(M::g_GoToJailEnd.mEvent.mHash));
     PATHI_servicetask();
-    ASSERT_EQ(mLog.size(), 1u) << "nothing stops: the end waits behind the bar";
+    // The end broadens the tune track: its time stretch goes to 1.5 (the end's tune carries the analysis).
+    ASSERT_EQ(mLog.size(), 2u) << "nothing stops: the end waits behind the bar";
     EXPECT_EQ(mLog[0].rfind("play 3 at ", 0), 0u) << mLog[0];
     EXPECT_NE(mLog[0], loop);
+    EXPECT_EQ(mLog[1], "stretch 6144");
     EXPECT_EQ(std::count(mBankLog.begin(), mBankLog.end(), "stop"), 0) << "the percussion plays out its beat";
     EXPECT_EQ(Track(1)->currentNode, -1) << "and goes no further";
 

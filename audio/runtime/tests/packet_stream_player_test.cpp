@@ -211,7 +211,8 @@ protected:
         EXPECT_EQ(error, "");
         return bytes;
     }
-    XaPacketStreams() : BankBackEnd("xa.sdt", XaBank()) {}
+    explicit XaPacketStreams(const char* name = "xa.sdt", const std::vector<std::uint8_t>& bytes = XaBank())
+        : BankBackEnd(name, bytes) {}
     // One mixer slice as the sound thread runs it; the front left kept.
     void Slice() {
         std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
@@ -259,6 +260,40 @@ TEST_F(XaPacketStreams, TheNextSampleIsFetchedHalfWayAndFollowsWithoutAGap) {
     EXPECT_NE(mBackEnd->GetPacketStreamPlayer().Find(handle), nullptr);
     EXPECT_TRUE(mBackEnd->StopChannel(handle));
     EXPECT_EQ(mCapture.Breaks(), 0);
+}
+
+// A stream whose last sample was XA takes a 16-bit sample next as what it is: timed, one bank voice after
+// another (the bank gives 16-bit PCM no format of its own, so the stream must not keep the last one's).
+class MixedPacketStreams : public XaPacketStreams {
+protected:
+    static std::vector<std::uint8_t> MixedBank() {
+        std::string error;
+        std::vector<std::uint8_t> bytes =
+            Tools::WriteSoundBank({Tools::BathPatch({1, 2}), XaSine(28000), Tone(8000, 4000)}, error);
+        EXPECT_EQ(error, "");
+        return bytes;
+    }
+    MixedPacketStreams() : XaPacketStreams("mixed.sdt", MixedBank()) {}
+};
+
+TEST_F(MixedPacketStreams, ASixteenBitSampleAfterAnXaOnePlaysTimed) {
+    Instance xa;
+    Info played = Stitched(xa);
+    const int first = mBackEnd->PlaySample(played);
+    ASSERT_GT(first, 0);
+    ASSERT_FALSE(mBackEnd->GetPacketStreamPlayer().Find(first)->IsNonPacket());
+    EXPECT_TRUE(mBackEnd->StopChannel(first));
+    Instance pcm;
+    Info info = Stitched(pcm);
+    info.mNumber = 3;
+    const int second = mBackEnd->PlaySample(info);
+    ASSERT_GT(second, 0);
+    const rt::PacketStream* stream = mBackEnd->GetPacketStreamPlayer().Find(second);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->IsNonPacket());
+    ASSERT_EQ(pcm.mStarted.size(), 1u);  // a timed stream tells its instance the voice it started
+    EXPECT_GE(pcm.mStarted[0], 0);
+    EXPECT_TRUE(mBackEnd->StopChannel(second));
 }
 
 // The sound thread mixes and runs the packet callbacks while the main thread starts, updates and stops

@@ -355,6 +355,45 @@ TEST_F(Runtime, AMultiEventPlaysItsStartSoundTwoPicksAndItsStopSoundLast) {
     EXPECT_EQ(multi->SoundState().mState, 1u);  // no further child
 }
 
+// A continuous multi event paused (as the home menu holds every sound) holds the children that sound and
+// starts no new one; unpaused, they go on and the next starts as long after the last as it would have.
+TEST_F(Runtime, APausedContinuousMultiEventHoldsItsChildrenAndStartsNone) {
+    std::vector<Tools::CategorySound> sounds = {Sound(kLong), Sound(kLong)};
+    for (Tools::CategorySound& sound : sounds) {
+        sound.variation->minTime = sound.variation->maxTime = 200;
+    }
+    const std::uint32_t slot = Load({Event(1, sounds, kMulti | kContinuous | kTopToBottom | k2D)});
+    const std::uint32_t h = Play(slot, 1);
+    rt::PlaceHolder* multi = Find(h);
+    ASSERT_NE(multi, nullptr);
+    auto children = [&] {
+        std::vector<rt::PlaceHolder*> found;
+        Instances().ForEachInUse([&](rt::PlaceHolder& child) {
+            if (child.Properties().mpParent == multi) {
+                found.push_back(&child);
+            }
+        });
+        return found;
+    };
+    Run(300);  // the second child has started
+    ASSERT_EQ(children().size(), 2u);
+    multi->Pause();
+    Run(50);
+    for (const rt::PlaceHolder* child : children()) {
+        EXPECT_TRUE(child->Properties().IsFlagSet(rt::kPhPaused));
+    }
+    Run(1000);
+    EXPECT_EQ(children().size(), 2u) << "no child starts while the event is paused";
+    multi->UnPause();
+    Run(50);
+    for (const rt::PlaceHolder* child : children()) {
+        EXPECT_FALSE(child->Properties().IsFlagSet(rt::kPhPaused));
+    }
+    EXPECT_EQ(children().size(), 2u) << "the next waits the 100 ms it had left";
+    Run(100);
+    EXPECT_EQ(children().size(), 3u) << "and then starts";
+}
+
 TEST_F(Runtime, AStitchedEventHandsOutItsSegmentsAndEndsAfterTheLast) {
     const std::uint32_t slot =
         Load({Event(1, {Sound(kShort), Sound(kLong), Sound(kBrief)}, kStitched | kTopToBottom | k2D)});

@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,25 @@ extern "C" {
 }
 
 namespace layer3_references {
+
+Difference Compare(const std::vector<float>& ours, const std::vector<float>& reference, int shift) {
+    Difference d;
+    double sum = 0;
+    for (std::size_t i = 0; i < ours.size() && i + static_cast<std::size_t>(shift) < reference.size(); ++i) {
+        const double e = ours[i] - reference[i + static_cast<std::size_t>(shift)];
+        sum += e * e;
+        d.peak = std::max(d.peak, std::abs(e));
+        ++d.compared;
+    }
+    d.rms = d.compared > 0 ? std::sqrt(sum / static_cast<double>(d.compared)) : 0;
+    return d;
+}
+
+bool FullAccuracy(const Difference& difference) {
+    constexpr double kFullScale = 32768.0;
+    return difference.rms < std::exp2(-15.0) / std::sqrt(12.0) * kFullScale &&
+           difference.peak < std::exp2(-14.0) * kFullScale;
+}
 
 std::vector<std::int16_t> Tune(const std::string& name, int rate) {
     std::ifstream in("data/demo/sounds/" + name + ".recipe");

@@ -17,6 +17,17 @@ using Channels = std::vector<std::vector<float>>;
 
 [[nodiscard]] Channels DecodeMpg123(const std::vector<std::uint8_t>& mp3, int rate, int channels);
 [[nodiscard]] Channels DecodeAvcodec(const std::vector<std::uint8_t>& mp3);
+// How far ours is from a reference decode `shift` samples later, over the samples both have.
+struct Difference {
+    double rms = 0;
+    double peak = 0;
+    std::size_t compared = 0;
+};
+[[nodiscard]] Difference Compare(const std::vector<float>& ours, const std::vector<float>& reference, int shift);
+// The full accuracy of the compliance test at 16-bit scale: RMS under 2^-15/sqrt(12) of full scale, peak
+// under 2^-14.
+[[nodiscard]] bool FullAccuracy(const Difference& difference);
+
 // Fed in one piece and decoded in requests of `request` samples.
 [[nodiscard]] Channels DecodeOurs(const Tools::Layer3Segment& segment, int request);
 

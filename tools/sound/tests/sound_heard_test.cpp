@@ -1,16 +1,20 @@
 // What the engine plays of our recipes, as it comes out of the audio library: pitch by key and detune,
-// envelope levels, and the title's tune through a stream on the software mixer.
+// envelope levels, the title's tune through a stream on the software mixer, and speech coded in MT blocks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/engine/banks/snd_bank.h"
+#include "audio/engine/core/snd_heap.h"
 #include "audio/engine/mixer/snd_unpackl3.h"
 #include "audio/engine/streams/snd_stream.h"
 #include "audio/engine/tests/engine_start.h"
@@ -23,6 +27,7 @@
 #include "tools/sound/sound_music_tunes.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
+#include "tools/sound/speech_synth.h"
 
 namespace {
 
@@ -65,6 +70,20 @@ protected:
             Host::Ax::RunFrame();
             Host::SettleThreads();
         }
+    }
+    // A stream of the bytes played from its start on the mixer for the milliseconds (`timemult` its time
+    // multiplier), heard from the start of `heard`.
+    void PlayStream(const std::uint8_t* bytes, std::size_t size, int milliseconds, int timemult = 4096) {
+        alignas(16) static std::array<std::uint8_t, 128 * 1024> memory;
+        SNDPLAYOPTS opts;
+        SNDplaysetdef(&opts);
+        const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
+        ASSERT_GE(s, 0);
+        ASSERT_GE(SNDSTRM_timemult(s, timemult), 0);
+        ASSERT_GE(SNDSTRM_queuemem(s, 0, bytes, static_cast<int>(size)), 0);
+        heard.clear();
+        Play(milliseconds);
+        SNDSTRM_destroy(s);
     }
     std::vector<std::int16_t> Stretch(double fromSeconds, double toSeconds) const {
         const auto from = static_cast<std::size_t>(fromSeconds * kRate);
@@ -169,13 +188,7 @@ TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
     const auto tune = Tools::SoundRecipeSequence(Recipe(text.str()), rate, error);
     ASSERT_EQ(error, "");
     const auto stream = Tools::WriteSoundStream({tune}, rate, 1280, error);
-    alignas(16) static std::array<std::uint8_t, 96 * 1024> memory;
-    SNDPLAYOPTS opts;
-    SNDplaysetdef(&opts);
-    const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
-    ASSERT_GE(s, 0);
-    ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data(), static_cast<int>(stream.size())), 0);
-    Play(2100);
+    PlayStream(stream.data(), stream.size(), 2100);
     const double notes[] = {440.0, 659.25, 554.37, 440.0};
     // The stream starts a few frames in: each note is measured in the middle of its half second.
     for (int n = 0; n < 4; ++n) {
@@ -183,7 +196,87 @@ TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
         EXPECT_NEAR(wav::PitchHz(Stretch(at, at + 0.2), kRate), notes[n], notes[n] * 0.02) << n;
     }
     EXPECT_GT(wav::Rms(Stretch(0.1, 0.4)), 1000.0);
-    SNDSTRM_destroy(s);
+}
+
+// A spoken line as a stream on the mixer, in MT blocks and in 16-bit samples: the two are heard alike, their
+// levels 20 ms by 20 ms following each other, the MT stream no louder nor quieter than the plain one.
+TEST_F(SoundHeardTest, AnMtStreamOfSpeechSoundsAsItsSixteenBitSamplesDo) {
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("vantor-heard-mt-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(cache);
+    std::vector<Tools::SpokenSound> sounds;
+    std::string error;
+    ASSERT_TRUE(Tools::SpeakLines({{"A", "Three! Two! One! Go!", ""}}, "en-gb", cache.string(), sounds, error))
+        << error;
+    std::filesystem::remove_all(cache);
+    const Tools::SpokenSound& line = sounds[0];
+    const double seconds = static_cast<double>(line.samples.size()) / line.sampleRate;
+    std::vector<std::vector<std::int16_t>> heardAs;
+    for (const bool mt : {false, true}) {
+        const auto stream = mt ? Tools::WriteMtSoundStream(line.samples, line.sampleRate, 1280, error)
+                               : Tools::WriteSoundStream({line.samples}, line.sampleRate, 1280, error);
+        ASSERT_EQ(error, "");
+        PlayStream(stream.data(), stream.size(), static_cast<int>(seconds * 1000.0) + 300);
+        heardAs.push_back(heard);
+    }
+    const std::size_t window = kRate / 50;
+    const std::size_t windows = std::min(heardAs[0].size(), heardAs[1].size()) / window;
+    ASSERT_GT(windows, 40u);
+    double plain = 0.0;
+    double coded = 0.0;
+    double cross = 0.0;
+    for (std::size_t w = 0; w < windows; ++w) {
+        const auto part = [&](const std::vector<std::int16_t>& h) {
+            return wav::Rms(std::vector<std::int16_t>(h.begin() + static_cast<std::ptrdiff_t>(w * window),
+                                                      h.begin() + static_cast<std::ptrdiff_t>((w + 1) * window)));
+        };
+        const double a = part(heardAs[0]);
+        const double b = part(heardAs[1]);
+        plain += a * a;
+        coded += b * b;
+        cross += a * b;
+    }
+    EXPECT_GT(plain, 0.0);
+    EXPECT_NEAR(std::sqrt(coded / plain), 1.0, 0.1) << "as loud";
+    EXPECT_GT(cross / std::sqrt(plain * coded), 0.98) << "the same words";
+}
+
+// A tune streamed in Layer III with its time-stretch analysis in its header: at a time multiplier of 1.5 it
+// lasts half as long again, at its own pitch; at 1.0 it lasts its own second. The analysis copies the
+// stream makes go back to the sound heap with the stream.
+TEST_F(SoundHeardTest, AStreamWithTimeStretchAnalysisPlaysLongerAtItsOwnPitch) {
+    SNDSYS_linkqvlayer3();
+    int rate = 0;
+    std::string error;
+    const auto tune = Tools::SoundRecipeSequence(Recipe("patch\ntimbre tone hz=440 ms=1000 level=0.5\n"), rate, error);
+    ASSERT_EQ(error, "");
+    const auto stream = Tools::WriteLayer3TuneStream(tune, rate, 96, 8, error, true);
+    ASSERT_EQ(error, "");
+    const double seconds[] = {1.0, 1.5};
+    for (const int mult : {4096, 6144}) {
+        std::array<char, 4096> before{};
+        std::array<char, 4096> after{};
+        static_cast<void>(SNDMEM_report(before.data(), static_cast<int>(before.size())));
+        PlayStream(stream.data(), stream.size(), 2200, mult);
+        static_cast<void>(SNDMEM_report(after.data(), static_cast<int>(after.size())));
+        EXPECT_STREQ(after.data(), before.data()) << "the sound heap after the stream at " << mult;
+        const std::size_t window = kRate / 100;
+        std::size_t begin = heard.size();
+        std::size_t end = 0;
+        for (std::size_t at = 0; at + window <= heard.size(); at += window) {
+            const double level =
+                wav::Rms(Stretch(static_cast<double>(at) / kRate, static_cast<double>(at + window) / kRate));
+            if (level > 1000.0) {
+                begin = std::min(begin, at);
+                end = at + window;
+            }
+        }
+        ASSERT_LT(begin, end) << mult;
+        const double lasts = static_cast<double>(end - begin) / kRate;
+        EXPECT_NEAR(lasts, seconds[mult == 4096 ? 0 : 1], 0.05) << mult;
+        const double middle = (static_cast<double>(begin + end) / 2.0) / kRate;
+        EXPECT_NEAR(wav::PitchHz(Stretch(middle - 0.05, middle + 0.05), kRate), 440.0, 440.0 * 0.02) << mult;
+    }
 }
 
 // The title's opening and loop packed into one music file as Layer III streams: the loop, queued from the
@@ -210,14 +303,7 @@ TEST_F(SoundHeardTest, ATunePackedInLayerIIISoundsFromItsPosition) {
     ASSERT_GT(loopAt, 0u);
     ASSERT_LT(loopAt, bytes.size());
 
-    alignas(16) static std::array<std::uint8_t, 96 * 1024> memory;
-    SNDPLAYOPTS opts;
-    SNDplaysetdef(&opts);
-    const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
-    ASSERT_GE(s, 0);
-    ASSERT_GE(SNDSTRM_queuemem(s, 0, packed.data() + loopAt, static_cast<int>(packed.size() - loopAt)), 0);
-    Play(2400);
-    SNDSTRM_destroy(s);
+    PlayStream(packed.data() + loopAt, packed.size() - loopAt, 2400);
     // Where the stream's sound begins: the first sample of the first note.
     std::size_t start = 0;
     while (start < heard.size() && std::abs(heard[start]) < 500) {

@@ -25,30 +25,8 @@
 namespace {
 
 using layer3_references::Channels;
+using layer3_references::Difference;
 using layer3_references::Tune;
-
-constexpr double kFullScale = 32768.0;
-const double kRmsLimit = std::exp2(-15.0) / std::sqrt(12.0) * kFullScale;
-const double kPeakLimit = std::exp2(-14.0) * kFullScale;
-
-struct Difference {
-    double rms = 0;
-    double peak = 0;
-    std::size_t compared = 0;
-};
-
-Difference Compare(const std::vector<float>& ours, const std::vector<float>& reference, int shift) {
-    Difference d;
-    double sum = 0;
-    for (std::size_t i = 0; i < ours.size() && i + static_cast<std::size_t>(shift) < reference.size(); ++i) {
-        const double e = ours[i] - reference[i + static_cast<std::size_t>(shift)];
-        sum += e * e;
-        d.peak = std::max(d.peak, std::abs(e));
-        ++d.compared;
-    }
-    d.rms = d.compared > 0 ? std::sqrt(sum / static_cast<double>(d.compared)) : 0;
-    return d;
-}
 
 struct Case {
     int rate;
@@ -100,12 +78,11 @@ TEST_P(Layer3ReferenceTest, DecodesAsTheReferencesDo) {
     EXPECT_EQ(ours[0].size(), static_cast<std::size_t>(segment.Samples()));
     for (int ch = 0; ch < c.channels; ++ch) {
         for (const auto& [name, reference] : {std::pair{"libmpg123", &mpg123}, std::pair{"libavcodec", &avcodec}}) {
-            const Difference d = Compare(ours[static_cast<std::size_t>(ch)], (*reference)[static_cast<std::size_t>(ch)],
+            const Difference d = layer3_references::Compare(ours[static_cast<std::size_t>(ch)], (*reference)[static_cast<std::size_t>(ch)],
                                          Snd::kLayer3LeadIn);
             SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
             EXPECT_GT(d.compared, static_cast<std::size_t>(c.rate));
-            EXPECT_LT(d.rms, kRmsLimit);
-            EXPECT_LT(d.peak, kPeakLimit);
+            EXPECT_TRUE(layer3_references::FullAccuracy(d)) << "RMS " << d.rms << ", peak " << d.peak;
         }
     }
 }

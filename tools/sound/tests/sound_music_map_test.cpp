@@ -1,9 +1,9 @@
 // Music path projects and maps from our recipes: the map a recipe writes is the one assembled byte by
 // byte; the project carries it with its track and event tables; vantor-sound writes both.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,7 +134,8 @@ TEST(MusicMapWriter, VantorSoundWritesTheProject) {
 
 // The tunes a project's samples name go, as Layer III streams, into its stream track's file beside the
 // project, and the samples take their positions and lengths from it; a tune that cannot be read fails the
-// whole run, naming it, and writes no project.
+// whole run, naming it, and writes no project. A sample marked "stretch" gets a stream of its own whose header
+// carries the tune's time-stretch analysis (channel 0's item: frames of 200 over all its samples).
 TEST(MusicMapWriter, VantorSoundPacksTheTunesTheSamplesName) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vantor-music-tunes-" + std::to_string(::getpid()));
@@ -143,6 +144,7 @@ TEST(MusicMapWriter, VantorSoundPacksTheTunesTheSamplesName) {
     std::ofstream(dir / "high.recipe") << "patch\ntimbre note hz=880 ms=250 level=0.5\n";
     const std::string recipe =
         "project p\nmap id=0\ntrack theme selector=0x01000001\nsample tune=low.recipe\nsample tune=high.recipe\n"
+        "sample tune=high.recipe stretch\n"
         "node audio sample=0 beats=4 bars=1\nnode audio sample=1 beats=2 bars=1\nevent go id=1\n";
     std::ofstream(dir / "p.music") << recipe;
     std::ofstream(dir / "bad.music") << "project p\ntrack theme\nsample tune=gone.recipe\n";
@@ -170,15 +172,30 @@ TEST(MusicMapWriter, VantorSoundPacksTheTunesTheSamplesName) {
     std::filesystem::remove_all(dir);
 
     EXPECT_EQ(project, Tools::WriteMusicProject(layout));
-    ASSERT_EQ(layout.samples.size(), 2u);
+    ASSERT_EQ(layout.samples.size(), 3u);
     EXPECT_EQ(layout.samples[0], (std::array<std::uint32_t, 2>{0, 500}));
     EXPECT_EQ(layout.samples[1][1], 250u);
-    const std::size_t second = std::size_t{layout.samples[1][0]} * 128;
-    ASSERT_LT(second + 4, mus.size());
-    EXPECT_EQ(std::string(mus.begin(), mus.begin() + 4), "SCHl");
-    EXPECT_EQ(std::string(mus.begin() + static_cast<std::ptrdiff_t>(second),
-                          mus.begin() + static_cast<std::ptrdiff_t>(second) + 4),
-              "SCHl");
+    EXPECT_EQ(layout.samples[2][1], 250u);
+    EXPECT_NE(layout.samples[2][0], layout.samples[1][0]);
+    // Channel 0's time-stretch item (0x98): its length, byte 0, the half frame 100, the samples covered (250 ms
+    // at 32000 Hz, big-endian) and a byte for each whole frame of 200.
+    const auto header = [&mus](std::size_t at) {
+        const std::size_t size = mus[at + 4] | mus[at + 5] << 8 | mus[at + 6] << 16;
+        return std::vector<std::uint8_t>(mus.begin() + static_cast<std::ptrdiff_t>(at),
+                                         mus.begin() + static_cast<std::ptrdiff_t>(at + size));
+    };
+    const std::vector<std::uint8_t> analysed = {0x98, 6 + 8000 / 200, 0, 100, 0, 0, 8000 >> 8, 8000 & 0xFF};
+    for (std::size_t s = 0; s < 3; ++s) {
+        const std::size_t at = std::size_t{layout.samples[s][0]} * 128;
+        ASSERT_LT(at + 8, mus.size());
+        const std::vector<std::uint8_t> chunk = header(at);
+        EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "SCHl");
+        EXPECT_EQ(std::search(chunk.begin(), chunk.end(), analysed.begin(), analysed.end()) != chunk.end(), s == 2)
+            << "sample " << s;
+    }
+    std::string refused;
+    EXPECT_FALSE(Tools::ParseMusicRecipe("project p\ntrack theme\nsample position=0 stretch\n", "q", layout, refused));
+    EXPECT_NE(refused.find("only a tune's sample carries time-stretch analysis"), std::string::npos) << refused;
 }
 
 // A sub-bank that names a sound recipe gets that recipe's sample bank, XA hits and all, as the file the player

@@ -413,10 +413,10 @@ TEST(SoundPackMakeTest, HandMadeCategoriesKeepTheirSoundsAndTheRestShareBanks) {
     ASSERT_EQ(pack.size(), 4u);
     EXPECT_EQ(pack[0].name, "mine");
     EXPECT_EQ(pack[0].category, "bank Chapters/Standard/mine\nevent Horn\n  sound\n    sample horn\n"
-                                "event bell flags=0x200\n  sound volume=127-127\n    sample pack_2\n");
-    EXPECT_EQ(pack[1].category, "bank Chapters/Standard/shared\nevent Select flags=0x200\n  sound volume=127-127\n"
+                                "event bell flags=0x200\n  sound volume=100-100\n    sample pack_2\n");
+    EXPECT_EQ(pack[1].category, "bank Chapters/Standard/shared\nevent Select flags=0x200\n  sound volume=100-100\n"
                                 "    sample pack_3\n");
-    EXPECT_EQ(pack[2].category, "bank Chapters/Standard/own\nevent a flags=0x200\n  sound volume=127-127\n"
+    EXPECT_EQ(pack[2].category, "bank Chapters/Standard/own\nevent a flags=0x200\n  sound volume=100-100\n"
                                 "    sample pack_4\n");
     ASSERT_EQ(banks.size(), 3u);
     EXPECT_EQ(banks[0].name, "mine");
@@ -468,6 +468,7 @@ TEST(SoundPackMakeTest, MusicTheProjectLacksLoopsItsOwnBar) {
     EXPECT_EQ(project.substr(0, ours.size()), ours);
     EXPECT_NE(project.find("sample tune=pack_2.recipe\nnode audio sample=1 section=0 beats=4 bars=1 note=4\n"
                            "branch 0-127 2\nevent Theme id=5\naction 3 0x000A0000 0x7F020000\n"
+                           "action 1 0x00240000 0x40000000\n"
                            "action 1 0x00080000 0x0002FF80\naction 2 0x00080000 0xFFFFFF80\n"
                            "sample tune=pack_3.recipe\nnode audio sample=2 section=0 beats=4 bars=1 note=4\n"
                            "branch 0-127 3\nevent win id=6\n"),
