@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+namespace {
+constexpr unsigned int kSlotAlign = 16;
+}  // namespace
+
 cSlotAllocator::~cSlotAllocator() {
     DeInit();
 }
@@ -23,8 +27,12 @@ bool cSlotAllocator::Init(unsigned long slotSize, unsigned long slotCount, void*
     mpSlotBits = static_cast<std::uint32_t*>(parent->Alloc(mSlotChunks * 4u, "cSlotAllocator::Init", 0));
     mpSlotMultiCount = static_cast<std::uint16_t*>(parent->Alloc(mSlotCount * 2u, "cSlotAllocator::Init", 0));
     mOwnsSlots = memory == nullptr;
-    mpSlotBase = static_cast<std::uint8_t*>(
-        memory != nullptr ? memory : parent->Alloc(std::size_t{mSlotSize} * mSlotCount, "cSlotAllocator::Init", 0));
+    // The slots hold objects with vector members (16-byte aligned): a table on the heap's 8-byte boundary
+    // would build them misaligned.
+    mpSlotBase =
+        static_cast<std::uint8_t*>(memory != nullptr ? memory
+                                                     : parent->Alloc(std::size_t{mSlotSize} * mSlotCount,
+                                                                     "cSlotAllocator::Init", 0, kSlotAlign, 0));
     if (mpSlotBits == nullptr || mpSlotMultiCount == nullptr || mpSlotBase == nullptr) {
         DeInit();
         return false;
