@@ -8,7 +8,7 @@ presses launch the game select's edition again); the window is then closed as a 
 program's count of refreshes it missed is printed. A whole game takes as long as it does at a table.
 
 usage: bench/live/whole_game.py [--game classic1] [--seed 1] [--least-cash] [--program build/release/vantor]
-                                [--hours 3]
+                                [--disc DIR] [--hours 3]
 """
 import argparse
 import os
@@ -51,6 +51,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", default=os.path.join(ROOT, "build/release/vantor"))
     parser.add_argument("--game", default="classic1", choices=[g for g in soak.GAMES if g.startswith("classic")])
+    parser.add_argument("--disc", default=None,
+                        help="play that disc (a copy of a build's, with --program a copy of its program, lets the "
+                             "tree rebuild during a game)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--hours", type=float, default=3.0, help="give up after this long")
     parser.add_argument("--least-cash", action="store_true",
@@ -80,7 +83,8 @@ def main():
     with open(err_path, "w") as err:
         game = subprocess.Popen([options.program, "-live", f"-RandomNumberSeed={options.seed}",
                                  f"-heapreport={FRAME_CLOCK}",
-                                 f"-saveroot={work}/save"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                 f"-saveroot={work}/save"] + ([f"-disc={options.disc}"] if options.disc else []),
+                                cwd=work, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=err)
     log = Log(err_path)
     deadline = time.monotonic() + options.hours * 3600

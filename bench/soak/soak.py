@@ -125,24 +125,18 @@ def press_square(x, y):
     return f"0 35 - pointer 0 -0.95\n0 3 - pointer {x} {y}\n0 2 A pointer {x} {y}\n"
 
 
-# Where the board's squares that can be owned lie on the screen (from -1 to 1 across and down) in quick
-# play's overhead view, by their place on the track from Go: the view's perspective fitted to the squares a
-# person's program test picks. Go's neighbours lie below the screen's edge and are pointed at on it.
-OWNABLE_SQUARES = (1, 3, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 18, 19, 21, 23, 24, 25, 26, 27, 28, 29, 31, 32, 34, 35,
-                   37, 39)
-_VIEW = (-0.15026, 0.174632, -0.041697, -0.143664, -0.137111, 1.56508, 0.051153, 0.071551)  # plane to screen
-_CORNER = 1.2  # a corner square's side, in squares
-
-
-def square_on_screen(place):
-    side = 2 * _CORNER + 9
-    edge, k = divmod(place, 10)
-    along = _CORNER + k - 0.5
-    x, y = ((along, _CORNER / 2), (side - _CORNER / 2, along), (side - along, side - _CORNER / 2),
-            (_CORNER / 2, side - along))[edge]
-    h = _VIEW
-    w = h[6] * x + h[7] * y + 1
-    return (h[0] * x + h[1] * y + h[2]) / w, min(0.97, (h[3] * x + h[4] * y + h[5]) / w)
+# Where the pointer finds each square that can be owned in quick play's overhead view of a pick (from -1 to 1
+# across and down), by its place on the track from Go: measured in a pick by sweeping the pointer over the whole
+# screen and noting the square the game found under it, each the point of its square farthest from its
+# neighbours. Go's neighbours reach below the screen's edge and are pointed at on it.
+SQUARES_ON_SCREEN = {
+    1: (-0.146, 1.0), 3: (-0.407, 0.777), 5: (-0.611, 0.497), 6: (-0.719, 0.399), 8: (-0.849, 0.158),
+    9: (-0.951, 0.096), 11: (-0.898, -0.065), 12: (-0.775, -0.145), 13: (-0.632, -0.225), 14: (-0.522, -0.283),
+    15: (-0.427, -0.345), 16: (-0.309, -0.403), 18: (-0.161, -0.506), 19: (-0.072, -0.563), 21: (0.092, -0.563),
+    23: (0.256, -0.465), 24: (0.345, -0.403), 25: (0.419, -0.345), 26: (0.542, -0.283), 27: (0.624, -0.225),
+    28: (0.747, -0.145), 29: (0.903, -0.065), 31: (0.964, 0.096), 32: (0.870, 0.176), 34: (0.726, 0.399),
+    35: (0.645, 0.519), 37: (0.419, 0.777), 39: (0.153, 1.0),
+}
 
 
 def quick_turns(count):
@@ -154,8 +148,7 @@ def quick_turns(count):
     # A press on a square of the person's own outside a pick shows its title deed over the board, which takes
     # the next picks until it is put away: the pointer off the board, down and A put it away after each.
     put_away = "0 10 - pointer 0 -0.95\n" + step(10, "DOWN") + step(5, "A")
-    squares = "".join(press_square(f"{x:.3f}", f"{y:.3f}") + put_away
-                      for x, y in map(square_on_screen, OWNABLE_SQUARES))
+    squares = "".join(press_square(f"{x:.3f}", f"{y:.3f}") + put_away for x, y in SQUARES_ON_SCREEN.values())
     # When it was the person's turn to trade, the sweep picked the partner (the first of their squares) and
     # the properties; the panel under the board then waits for "Call it off" or "Offer the deal", and the
     # person calls it off. With no panel up the press falls on a square, whose deed is put away.

@@ -223,14 +223,29 @@ private:
     [[nodiscard]] std::shared_ptr<const GXDrawState> DecodeDrawState();
     // A map's texels, from the cache while the bytes they came from are unchanged; null for an empty map.
     [[nodiscard]] std::shared_ptr<const GXDecodedTexture> Decoded(const Texture& tex);
-    // Draws the triangles set up so far (the frame buffer is not logically changed by waiting for them).
-    void DrawPending() const;
+    // Draws the triangles set up so far (the frame buffer is not logically changed by waiting for them), then
+    // calls then(top, bottom) for the rows [top, bottom) drawn: for each group of rows on the thread that drew
+    // it, as soon as it is drawn, or once for all of them on one thread.
+    void DrawPending(const std::function<void(std::uint32_t top, std::uint32_t bottom)>& then = {}) const;
     // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows, or,
     // shared, the parts of the work the bands take as they come (GXBandThreads::Run).
     void ForEachBand(const std::function<void(GXBand band)>& work, bool shared = false) const;
+    // Whether a band of ForEachBand works on the frame buffer's row: the band of the thread that drew it last,
+    // so that its pixels are read where they were written.
+    [[nodiscard]] bool Owns(GXBand band, std::uint32_t row) const;
     void LoadTexture(const std::vector<std::uint32_t>& a);
     void LoadTlut(const std::vector<std::uint32_t>& a);
     void CopyTex(std::uint8_t* dest, bool clear);
+    // A decoded texture a copy writes into, at texel (x, y), its image's bytes from offset on.
+    struct CopyPatch {
+        GXDecodedTexture* texture;
+        std::uint32_t x, y;
+        std::size_t offset;
+    };
+    // The decoded textures a copy of w x h texels to dest, in rows dw texels wide, changes: those it can write
+    // its texels into are returned, the others are compared with their bytes again before their next use.
+    [[nodiscard]] std::vector<CopyPatch> PatchesOf(const std::uint8_t* dest, std::uint32_t format, std::uint32_t dw,
+                                                   std::uint32_t w, std::uint32_t h);
     void CopyDisp(bool clear);
     void ClearRect(const std::array<std::uint32_t, 4>& rect);
     // Clears the band's rows of the rectangle.
@@ -293,6 +308,13 @@ private:
     // The state the last draw call read, for the next ones until a call that may change it.
     std::shared_ptr<const GXDrawState> mDrawState;
     mutable std::size_t mPendingTriangles = 0;
+    // For each group of rows the drawing threads share out, its pending triangles: draw and triangle.
+    struct GroupTriangle {
+        std::uint32_t draw, triangle;
+    };
+    mutable std::vector<std::vector<GroupTriangle>> mGroupTriangles;
+    // The drawing thread that last drew each group of rows (before the first draw, a quarter of them each).
+    mutable std::vector<std::uint8_t> mGroupOwner;
     // Clears of copies, made when something next draws or reads the frame buffer, in the drawing threads' run
     // of the triangles after them: one that covers those before it replaces them, so frames left undrawn
     // cost one clear, not one each.

@@ -32,27 +32,24 @@ GXBandThreads::GXBandThreads(std::uint32_t bands) {
 }
 
 GXBandThreads::~GXBandThreads() {
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        mStop = true;
-    }
-    mStart.notify_all();
+    mStop.store(true, std::memory_order_relaxed);
+    mGeneration.fetch_add(1, std::memory_order_release);
+    mGeneration.notify_all();
     for (std::thread& thread : mThreads) {
         thread.join();
     }
 }
 
 void GXBandThreads::Run(const std::function<void(std::uint32_t)>& work, const bool shared) {
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        mWork = &work;
-        mBusy = static_cast<std::uint32_t>(mThreads.size());
-        ++mGeneration;
-    }
-    mStart.notify_all();
+    mWork = &work;
+    mBusy.store(static_cast<std::uint32_t>(mThreads.size()), std::memory_order_relaxed);
+    mGeneration.fetch_add(1, std::memory_order_release);
+    mGeneration.notify_all();
     Timed(work, 0);
-    std::unique_lock<std::mutex> lock(mMutex);
-    mDone.wait(lock, [this] { return mBusy == 0; });
+    for (std::uint32_t busy = mBusy.load(std::memory_order_acquire); busy != 0;
+         busy = mBusy.load(std::memory_order_acquire)) {
+        mBusy.wait(busy, std::memory_order_acquire);
+    }
     mWork = nullptr;
     const auto used = mBandSeconds.begin() + std::min<std::size_t>(Bands(), kMostBands);
     double all = 0.0;
@@ -66,26 +63,19 @@ void GXBandThreads::Run(const std::function<void(std::uint32_t)>& work, const bo
 
 void GXBandThreads::Loop(std::uint32_t band) {
     const HostMemoryScope hostMemory;  // a drawing thread is the host's alone
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
     for (;;) {
-        const std::function<void(std::uint32_t)>* work = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(mMutex);
-            mStart.wait(lock, [this, seen] { return mStop || mGeneration != seen; });
-            if (mStop) {
-                return;
-            }
-            seen = mGeneration;
-            work = mWork;
+        std::uint32_t generation = mGeneration.load(std::memory_order_acquire);
+        for (; generation == seen; generation = mGeneration.load(std::memory_order_acquire)) {
+            mGeneration.wait(seen, std::memory_order_acquire);
         }
-        Timed(*work, band);
-        bool last = false;
-        {
-            const std::lock_guard<std::mutex> lock(mMutex);
-            last = --mBusy == 0;
+        seen = generation;
+        if (mStop.load(std::memory_order_relaxed)) {
+            return;
         }
-        if (last) {
-            mDone.notify_one();
+        Timed(*mWork, band);
+        if (mBusy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            mBusy.notify_one();
         }
     }
 }

@@ -1,10 +1,9 @@
 // Threads that draw bands of the frame buffer together: the caller draws band 0 and waits for the others.
 #pragma once
 #include <array>
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -43,13 +42,12 @@ private:
     GXBandTimes mTimes;
 
     std::vector<std::thread> mThreads;
-    std::mutex mMutex;
-    std::condition_variable mStart;
-    std::condition_variable mDone;
+    // A run starts when the generation moves on (the work set before it) and ends when no thread is busy: each
+    // thread waits on the one word it needs, so a run wakes each thread once, with no lock to contend for.
     const std::function<void(std::uint32_t)>* mWork = nullptr;
-    std::uint64_t mGeneration = 0;
-    std::uint32_t mBusy = 0;
-    bool mStop = false;
+    std::atomic<std::uint32_t> mGeneration{0};
+    std::atomic<std::uint32_t> mBusy{0};
+    std::atomic<bool> mStop{false};
 };
 
 }  // namespace Host

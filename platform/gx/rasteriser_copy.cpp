@@ -216,9 +216,6 @@ void GXRasteriser::LoadTlut(const std::vector<std::uint32_t>& a) {
 }
 
 void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
-    if (mCopyPixels) {
-        DrawPending();
-    }
     const auto& r = mTexCopySrc;
     const std::uint32_t dw = mTexCopyDst[0], dh = mTexCopyDst[1], format = mTexCopyDst[2];
     const bool halve = mTexCopyDst[3] != 0;
@@ -277,15 +274,22 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
         FilterLine(mVFilter, above, at, below, texels, scratch);
         return scratch;
     };
-    // Rows of the destination on the drawing threads: a texel's bytes are its own, and the texels that share
-    // a byte lie in one row.
-    ForEachBand([&](GXBand band) {
+    // Where every block of source lines that a row of tiles reads (and the lines a row reads) lies in one group of
+    // the frame buffer's rows, the drawing threads copy a group's rows as soon as they have drawn it, in the same
+    // run: no draw still to be made reads the destination (they read the textures decoded when they were set
+    // up, and no texture they hold takes the copy's texels).
+    const bool inGroups = mThreadCount > 1 && (plain || depth) && r[1] % (4 * step) == 0;
+    if (!inGroups) {
+        DrawPending();
+    }
+    const std::vector<CopyPatch> patches = PatchesOf(dest, format, dw, w, h);
+    const std::size_t tileRowBytes = static_cast<std::size_t>((dw + 3) / 4) * 64;
+    // Rows [from, to) of the destination: a texel's bytes are its own, and the texels that share a byte lie in
+    // one row (and the rows of a tile in one band).
+    const auto copyRows = [&](std::uint32_t from, std::uint32_t to) {
         std::vector<GXRgba> line(w);
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(texels) * 8);
-        for (std::uint32_t y = 0; y < h; ++y) {
-            if (!band.Holds(y)) {
-                continue;
-            }
+        for (std::uint32_t y = from; y < to; ++y) {
             const std::uint32_t sy = r[1] + y * step;
             const std::uint8_t* top = sourceLine(sy, scratch.data());
             if (!halve) {
@@ -295,20 +299,66 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
                 HalveLines(top, bottom, w, line.data());
             }
             static_cast<void>(GXWriteRow(format, dest, dw, y, line.data(), w));
+            for (const CopyPatch& patch : patches) {
+                GXDecodedTexture::Level& level = patch.texture->levels.front();
+                std::memcpy(&level.texels[static_cast<std::size_t>(patch.y + y) * level.width + patch.x], line.data(),
+                            static_cast<std::size_t>(w) * 4);
+                if (y % 4 == 3) {  // a row of tiles written whole
+                    const std::size_t at = static_cast<std::size_t>(y / 4) * tileRowBytes;
+                    std::memcpy(patch.texture->imageBytes.data() + patch.offset + at, dest + at,
+                                static_cast<std::size_t>(w / 4) * 64);
+                }
+            }
         }
-    });
-    // Textures decoded from the bytes written are compared with them again before their next use.
-    const auto from = reinterpret_cast<std::uintptr_t>(dest);
-    const std::uintptr_t to = from + GXTiledSize(format, dw, std::max(h, 1u));
-    for (const auto& decoded : mDecoded) {
-        const auto image = reinterpret_cast<std::uintptr_t>(decoded->image);
-        if (image < to && from < image + decoded->imageBytes.size()) {
-            decoded->checked = 0;
-        }
+    };
+    if (inGroups) {
+        // The rows whose source lines lie in the group of rows [top, bottom).
+        const auto rowFrom = [&](std::uint32_t line) {
+            return std::min(h, line > r[1] ? (line - r[1] + step - 1) / step : 0);
+        };
+        DrawPending([&](std::uint32_t top, std::uint32_t bottom) { copyRows(rowFrom(top), rowFrom(bottom)); });
+    } else {
+        ForEachBand([&](GXBand band) {
+            for (std::uint32_t y = band.From(0); y < h; y += GXBand::kBandRows * band.count) {
+                copyRows(y, std::min(h, y + GXBand::kBandRows));
+            }
+        });
+    }
+    for (const CopyPatch& patch : patches) {
+        patch.texture->uniform = GXUniform(*patch.texture);
     }
     if (clear) {
         ClearRect(mTexCopySrc);
     }
+}
+
+std::vector<GXRasteriser::CopyPatch> GXRasteriser::PatchesOf(const std::uint8_t* dest, std::uint32_t format,
+                                                             std::uint32_t dw, std::uint32_t w, std::uint32_t h) {
+    std::vector<CopyPatch> patches;
+    const auto from = reinterpret_cast<std::uintptr_t>(dest);
+    const std::uintptr_t to = from + GXTiledSize(format, dw, std::max(h, 1u));
+    for (const auto& decoded : mDecoded) {
+        const auto image = reinterpret_cast<std::uintptr_t>(decoded->image);
+        if (!(image < to && from < image + decoded->imageBytes.size())) {
+            continue;
+        }
+        // RGBA8 is written and read back as it is, so the copy's texels are what a decoding would give, where
+        // the destination is a block of whole tiles inside the texture, in its format and rows of its width.
+        // No draw may still read the texels (the draws before the copy are drawn).
+        const std::uintptr_t offset = from - image;
+        const std::size_t tile = offset / 64;
+        const std::uint32_t tilesAcross = (dw + 3) / 4;
+        const std::uint32_t x = static_cast<std::uint32_t>(tile % tilesAcross) * 4;
+        const std::uint32_t y = static_cast<std::uint32_t>(tile / tilesAcross) * 4;
+        if (from >= image && offset % 64 == 0 && (format == GX_TF_RGBA8 || format == GX_TF_Z24X8) &&
+            decoded->format == format && decoded->width == dw && decoded->levels.size() == 1 && w % 4 == 0 &&
+            h % 4 == 0 && x + w <= decoded->width && y + h <= decoded->height && decoded.use_count() == 1) {
+            patches.push_back(CopyPatch{decoded.get(), x, y, static_cast<std::size_t>(offset)});
+        } else {
+            decoded->checked = 0;  // compared with the bytes written before its next use
+        }
+    }
+    return patches;
 }
 
 void GXRasteriser::CopyDisp(bool clear) {
@@ -343,13 +393,13 @@ void GXRasteriser::CopyDisp(bool clear) {
     const std::size_t outBytes = static_cast<std::size_t>(mDisplay.width) * 4;
     ForEachBand([&](GXBand band) {
         for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
-            if (!band.Holds(y)) {
-                continue;
-            }
             const std::uint32_t line =
                 mDisplay.height == lines
                     ? y
                     : std::min(lines - 1, static_cast<std::uint32_t>((static_cast<float>(y) + 0.5f) / mYScale));
+            if (!Owns(band, y0 + line)) {
+                continue;
+            }
             const std::uint8_t* at = &mColour.rgba[(static_cast<std::size_t>(y0 + line) * mColour.width + x0) * 4];
             std::uint8_t* out = &mDisplay.rgba[static_cast<std::size_t>(y) * outBytes];
             if (plain) {
@@ -399,10 +449,7 @@ void GXRasteriser::Fill(const PendingClear& clear, GXBand band) const {
     for (std::size_t at = 0; at < line.size(); at += 4) {
         std::memcpy(&line[at], &clear.colour, 4);
     }
-    for (std::uint32_t y = y0; y < y1; ++y) {
-        if (!band.Holds(y)) {
-            continue;
-        }
+    for (std::uint32_t y = band.From(y0); y < y1; y = band.After(y)) {
         const std::size_t first = static_cast<std::size_t>(y) * mColour.width + x0;
         std::memcpy(&mColour.rgba[first * 4], line.data(), line.size());
         std::fill_n(mDepth.begin() + static_cast<std::ptrdiff_t>(first), x1 - x0, clear.z);

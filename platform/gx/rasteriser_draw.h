@@ -36,6 +36,9 @@ struct GXDecodedTexture {
     bool uniform = false;
 };
 
+// Whether every texel of every level is the same.
+[[nodiscard]] bool GXUniform(const GXDecodedTexture& texture);
+
 // Whether a filter reads the level it samples bilinearly.
 [[nodiscard]] inline bool LinearBase(std::uint32_t filter) {
     return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
@@ -134,6 +137,16 @@ struct GXBand {
     static constexpr std::uint32_t kBandRows = 16;
 
     [[nodiscard]] bool Holds(std::uint32_t row) const { return (row / kBandRows) % count == index; }
+    // The first row from row on that the band holds.
+    [[nodiscard]] std::uint32_t From(std::uint32_t row) const {
+        const std::uint32_t group = row / kBandRows;
+        const std::uint32_t ahead = (index + count - group % count) % count;  // groups to the band's next
+        return ahead == 0 ? row : (group + ahead) * kBandRows;
+    }
+    // The band's next row after row, one it holds.
+    [[nodiscard]] std::uint32_t After(std::uint32_t row) const {
+        return (row + 1) % kBandRows != 0 ? row + 1 : row + 1 + (count - 1) * kBandRows;
+    }
 };
 
 // The depth and alpha tests' comparison of value with ref.

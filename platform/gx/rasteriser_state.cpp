@@ -17,8 +17,7 @@ namespace {
 constexpr std::uint32_t kMaxThreads = 4;
 constexpr std::size_t kDecodedEntries = 256;
 constexpr std::size_t kDecodedBytes = std::size_t{64} << 20;
-// Images of this many texels or more are decoded, and compared with the memory they came from, on the
-// drawing threads.
+// Images of this many texels or more are decoded on the drawing threads.
 constexpr std::size_t kBandedDecodeTexels = 64 * 64;
 
 // A constant colour or fraction for a stage's selection; component c (0 to 3) of the result.
@@ -70,6 +69,12 @@ void GXRasteriser::SetThreads(std::uint32_t count) {
     DrawPending();
     mThreadCount = std::clamp(count, 1u, kMaxThreads);
     mBands.reset();
+    mGroupOwner.clear();
+}
+
+bool GXRasteriser::Owns(GXBand band, std::uint32_t row) const {
+    const std::uint32_t group = row / GXBand::kBandRows;
+    return group < mGroupOwner.size() ? mGroupOwner[group] == band.index : band.Holds(row);
 }
 
 GXBandTimes GXRasteriser::BandTimes() const {
@@ -87,36 +92,84 @@ void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work, con
     mBands->Run([this, &work](std::uint32_t band) { work(GXBand{band, mThreadCount}); }, shared);
 }
 
-void GXRasteriser::DrawPending() const {
+void GXRasteriser::DrawPending(const std::function<void(std::uint32_t top, std::uint32_t bottom)>& then) const {
     if (mPending.empty() && mPendingClears.empty()) {
+        if (then) {
+            ForEachBand([this, &then](GXBand band) {
+                for (std::uint32_t top = band.From(0); top < mColour.height; top += GXBand::kBandRows * band.count) {
+                    then(top, std::min(mColour.height, top + GXBand::kBandRows));
+                }
+            });
+        }
         return;
     }
     const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width, mPortable};
-    // Rows cleared, then drawn: the clears came before the triangles.
-    const auto draw = [this, &target](GXBand rows, std::uint32_t top, std::uint32_t bottom) {
+    if (mThreadCount <= 1) {
+        // Rows cleared, then drawn: the clears came before the triangles.
+        const GXBand all{0, 1};
         for (const PendingClear& clear : mPendingClears) {
-            Fill(clear, rows);
+            Fill(clear, all);
         }
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
-                if (triangle.y0 < bottom && top < triangle.y1) {
-                    GXDrawTriangle(*pending.state, triangle, target, rows);
+                GXDrawTriangle(*pending.state, triangle, target, all);
+            }
+        }
+        if (then) {
+            then(0, mColour.height);
+        }
+    } else {
+        // The triangles of each group of rows, in order, so that a group reads only its own.
+        const std::uint32_t groups = (mColour.height + GXBand::kBandRows - 1) / GXBand::kBandRows;
+        mGroupTriangles.resize(groups);
+        for (auto& group : mGroupTriangles) {
+            group.clear();
+        }
+        for (std::uint32_t d = 0; d < mPending.size(); ++d) {
+            const std::vector<GXTriangle>& triangles = mPending[d].triangles;
+            for (std::uint32_t t = 0; t < triangles.size(); ++t) {
+                const std::uint32_t last = std::min((triangles[t].y1 - 1) / GXBand::kBandRows, groups - 1);
+                for (std::uint32_t g = triangles[t].y0 / GXBand::kBandRows; g <= last; ++g) {
+                    mGroupTriangles[g].push_back({d, t});
                 }
             }
         }
-    };
-    if (mThreadCount <= 1) {
-        draw(GXBand{0, 1}, 0, mColour.height);
-    } else {
-        // Each thread takes the next group of rows not yet drawn until none is left, and draws every triangle
-        // there: a thread held up by a busier part of the picture takes fewer, and a group's rows stay in its
-        // cache from one triangle to the next.
-        const std::uint32_t groups = (mColour.height + GXBand::kBandRows - 1) / GXBand::kBandRows;
-        std::atomic<std::uint32_t> next{0};
+        // Each thread clears and draws the groups of rows it drew last, then takes those not yet drawn from the
+        // bottom up until none is left: a group's rows stay in one thread's cache from one run to the next, and a
+        // thread held up by a busier part of the picture takes fewer.
+        if (mGroupOwner.size() != groups) {
+            mGroupOwner.resize(groups);
+            for (std::uint32_t g = 0; g < groups; ++g) {
+                mGroupOwner[g] = static_cast<std::uint8_t>(g * mThreadCount / groups);
+            }
+        }
+        const std::vector<std::uint8_t> owners = mGroupOwner;
+        std::vector<std::atomic<bool>> taken(groups);
         ForEachBand(
-            [&draw, &next, groups](GXBand) {
-                for (std::uint32_t group = next++; group < groups; group = next++) {
-                    draw(GXBand{group, groups}, group * GXBand::kBandRows, (group + 1) * GXBand::kBandRows);
+            [this, &target, &then, &owners, &taken, groups](GXBand band) {
+                const auto draw = [&](std::uint32_t group) {
+                    if (taken[group].exchange(true, std::memory_order_relaxed)) {
+                        return;
+                    }
+                    mGroupOwner[group] = static_cast<std::uint8_t>(band.index);
+                    const GXBand rows{group, groups};
+                    for (const PendingClear& clear : mPendingClears) {
+                        Fill(clear, rows);
+                    }
+                    for (const auto [d, t] : mGroupTriangles[group]) {
+                        GXDrawTriangle(*mPending[d].state, mPending[d].triangles[t], target, rows);
+                    }
+                    if (then) {
+                        then(group * GXBand::kBandRows, std::min(mColour.height, (group + 1) * GXBand::kBandRows));
+                    }
+                };
+                for (std::uint32_t group = 0; group < groups; ++group) {
+                    if (owners[group] == band.index) {
+                        draw(group);
+                    }
+                }
+                for (std::uint32_t group = groups; group-- > 0;) {
+                    draw(group);
                 }
             },
             true);
@@ -250,6 +303,14 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
     return state;
 }
 
+bool GXUniform(const GXDecodedTexture& texture) {
+    const auto& levels = texture.levels;
+    return !levels.empty() && !levels.front().texels.empty() &&
+           std::all_of(levels.begin(), levels.end(), [first = levels.front().texels.front()](const auto& l) {
+               return std::all_of(l.texels.begin(), l.texels.end(), [first](GXRgba t) { return t == first; });
+           });
+}
+
 std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex) {
     if (tex.image == nullptr || tex.width == 0 || tex.height == 0) {
         return nullptr;
@@ -270,21 +331,8 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     if (found != mDecoded.end()) {
         entry = *found;
         mDecoded.erase(found);
-        // Bytes a copy wrote (checked 0) most likely differ early; others, a large image compared again in a
-        // new frame, most likely do not, and are compared on the drawing threads, each its share.
-        const auto sameImage = [&] {
-            if (entry->checked == 0 || static_cast<std::size_t>(tex.width) * tex.height < kBandedDecodeTexels ||
-                mThreadCount <= 1) {
-                return std::memcmp(entry->imageBytes.data(), tex.image, imageBytes) == 0;
-            }
-            std::array<bool, kMaxThreads> differs{};
-            ForEachBand([&](GXBand band) {
-                const std::size_t from = imageBytes * band.index / band.count;
-                const std::size_t to = imageBytes * (band.index + 1) / band.count;
-                differs[band.index] = std::memcmp(entry->imageBytes.data() + from, tex.image + from, to - from) != 0;
-            });
-            return std::none_of(differs.begin(), differs.end(), [](bool d) { return d; });
-        };
+        // On the calling thread: a run of the drawing threads for a comparison costs as much CPU time as it saves.
+        const auto sameImage = [&] { return std::memcmp(entry->imageBytes.data(), tex.image, imageBytes) == 0; };
         const bool unchanged =
             entry->checked == mEpoch ||
             (sameImage() &&
@@ -341,11 +389,9 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
         std::memcpy(d.imageBytes.data() + from, tex.image + from, to - from);
         for (std::uint32_t level = 0; level < tex.levels; ++level) {
             GXDecodedTexture::Level& l = d.levels[level];
-            for (std::uint32_t y = 0; y < l.height; ++y) {
-                if (band.Holds(y)) {
-                    GXReadImageRow(tex.format, tex.image + starts[level], l.width, y, palette,
-                                   &l.texels[static_cast<std::size_t>(y) * l.width]);
-                }
+            for (std::uint32_t y = band.From(0); y < l.height; y = band.After(y)) {
+                GXReadImageRow(tex.format, tex.image + starts[level], l.width, y, palette,
+                               &l.texels[static_cast<std::size_t>(y) * l.width]);
             }
         }
     };
@@ -355,10 +401,7 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     } else {
         decode(GXBand{0, 1});
     }
-    d.uniform = !d.levels.empty() && !d.levels.front().texels.empty() &&
-                std::all_of(d.levels.begin(), d.levels.end(), [first = d.levels.front().texels.front()](const auto& l) {
-                    return std::all_of(l.texels.begin(), l.texels.end(), [first](GXRgba t) { return t == first; });
-                });
+    d.uniform = GXUniform(d);
     mDecoded.push_back(entry);
     // The least recently used go first once the cache is full.
     std::size_t bytes = 0;

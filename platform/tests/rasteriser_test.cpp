@@ -408,10 +408,10 @@ TEST_F(RasteriserTest, ALitVertexTurnsWithTheNormalMatrixItNames) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("GXLoadNrmMtxIndx3x3 refused"), std::string::npos);
     EXPECT_EQ(r.Refused(), 1u);
     const GXRgba lit{132, 66, 33, 255}, unlit{31, 16, 8, 255};  // material x (ambient + light), x ambient
-    EXPECT_EQ(r.FrameBuffer().At(10, 10), unlit);  // matrix 0: the identity
-    EXPECT_EQ(r.FrameBuffer().At(40, 10), lit);    // the vertices' turned bone
-    EXPECT_EQ(r.FrameBuffer().At(10, 34), unlit);  // the refused slot keeps the identity
-    EXPECT_EQ(r.FrameBuffer().At(40, 34), lit);    // the current matrix's turned bone
+    EXPECT_EQ(r.FrameBuffer().At(10, 10), unlit);               // matrix 0: the identity
+    EXPECT_EQ(r.FrameBuffer().At(40, 10), lit);                 // the vertices' turned bone
+    EXPECT_EQ(r.FrameBuffer().At(10, 34), unlit);               // the refused slot keeps the identity
+    EXPECT_EQ(r.FrameBuffer().At(40, 34), lit);                 // the current matrix's turned bone
 }
 
 // A normal matrix loaded whole takes the upper-left 3 x 3 of the matrix given, its translation column left
@@ -622,7 +622,8 @@ TEST_F(RasteriserTest, ABoxRoundTheEyeShowsWholeOrNotAtAll) {
         for (int axis = 0; axis < 3; ++axis) {
             for (const float side : {-1.0f, 1.0f}) {
                 // u x v points into the box.
-                const int u = side > 0 ? (axis + 2) % 3 : (axis + 1) % 3, v = side > 0 ? (axis + 1) % 3 : (axis + 2) % 3;
+                const int u = side > 0 ? (axis + 2) % 3 : (axis + 1) % 3,
+                          v = side > 0 ? (axis + 1) % 3 : (axis + 2) % 3;
                 std::array<std::array<float, 3>, 4> corners{};
                 const float steps[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
                 for (int k = 0; k < 4; ++k) {
@@ -1367,6 +1368,75 @@ TEST_F(RasteriserTest, AFilteredTextureCopyClampsAtItsRectangle) {
         for (std::uint32_t y = 0; y < c.column.size(); ++y) {
             EXPECT_EQ(Host::GXReadTexel(GX_TF_RGBA8, images[i].data(), c.halve ? 4 : 8, 1, y, {}), c.column[y])
                 << c.halve << " " << y;
+        }
+    }
+}
+
+// A texture drawn, then copied into, then drawn again shows what its memory holds after the copy, whether the
+// copy's texels are written into the texture already decoded (RGBA8 in whole tiles of its rows) or the texture
+// is decoded again: a whole copy, a halved copy into a quadrant, copies of part of a tile, off the tiles, in
+// rows of another width and in another format.
+TEST_F(RasteriserTest, ATextureCopiedIntoShowsItsNewTexelsInItsNextDraw) {
+    struct Case {
+        std::uint32_t x, y, width, height;  // the source rectangle
+        std::uint32_t rowTexels, format;    // the destination's rows and format
+        bool halve;
+        std::size_t offset;  // bytes into the texture
+    };
+    const Case cases[] = {
+        {0, 0, kWidth, kHeight, kWidth, GX_TF_RGBA8, false, 0},
+        {0, 0, kWidth, kHeight, kWidth, GX_TF_RGBA8, true, (kWidth / 2) * 16 + (kHeight / 2) * kWidth * 4},
+        {8, 4, 30, 24, kWidth, GX_TF_RGBA8, false, 64},  // a column of tiles written in part
+        {8, 4, 32, 22, kWidth, GX_TF_RGBA8, false, 64},  // a row of tiles written in part
+        {0, 0, 32, 24, kWidth, GX_TF_RGBA8, false, 32},  // half a tile in
+        {0, 0, 32, 24, 32, GX_TF_RGBA8, false, 0},       // rows narrower than the texture's
+        {0, 0, 32, 24, kWidth, GX_TF_RGB565, false, 0},
+    };
+    std::vector<GXRgba> pattern(kWidth * kHeight);
+    for (std::uint32_t i = 0; i < kWidth * kHeight; ++i) {
+        pattern[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3), 7, 255};
+    }
+    std::vector<std::uint8_t> surface(kWidth * kHeight * 4);
+    for (const Case& c : cases) {
+        // The first draw of the texture drawn before the copy (a display copy between), or still waiting.
+        for (const bool drawnBefore : {true, false}) {
+            Host::ResetGX();
+            SetUp();
+            GXTexObj texture;
+            GXInitTexObj(&texture, surface.data(), kWidth, kHeight, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+            GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+            TexturedQuad(texture, 1, 1);
+            GXSetDispCopySrc(0, 0, kWidth, kHeight);
+            if (drawnBefore) {
+                GXCopyDisp(nullptr, false);
+            }
+            GXSetTevOp(0, GX_PASSCLR);
+            Bars();
+            GXSetTexCopySrc(c.x, c.y, c.width, c.height);
+            GXSetTexCopyDst(c.rowTexels, c.height, c.format, c.halve);
+            GXCopyTex(surface.data() + c.offset, false);
+            TexturedQuad(texture, 1, 1);
+            GXCopyDisp(nullptr, false);
+            for (const std::uint32_t threads : {1u, 4u}) {
+                SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.offset
+                                                << ", drawn before " << drawnBefore << ", " << threads << " threads");
+                const std::vector<std::uint8_t> tiled = TileRgba8(pattern, kWidth, kHeight);
+                std::copy(tiled.begin(), tiled.end(), surface.begin());
+                GXRasteriser drawn(kWidth, kHeight);
+                drawn.SetThreads(threads);
+                ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, drawn));
+                EXPECT_EQ(drawn.Refused(), 0u);
+                std::uint32_t wrong = 0, copied = 0;
+                for (std::uint32_t y = 0; y < kHeight; ++y) {
+                    for (std::uint32_t x = 0; x < kWidth; ++x) {
+                        const GXRgba texel = Host::GXReadTexel(GX_TF_RGBA8, surface.data(), kWidth, x, y, {});
+                        wrong += drawn.Display().At(x, y) != GXRgba{texel.r, texel.g, texel.b, 255};
+                        copied += texel != pattern[y * kWidth + x];
+                    }
+                }
+                EXPECT_EQ(wrong, 0u);
+                EXPECT_GT(copied, 100u) << "the copy changed the texture";
+            }
         }
     }
 }

@@ -173,10 +173,19 @@ std::string LeastCashAndStart() {
            Step(100, "RIGHT") + Step(20, "A") + SkipTheIntroTune() + Step(87, "A");
 }
 
+namespace {
+constexpr const char* kQuestionsToBankruptcy =
+    "Press A to roll dice|Accounts or|Do you want to buy|leave jail?|Started New accounts|Declare bankruptcy?";
+}  // namespace
+
 std::string AnswerToBankruptcy() {
-    return Until(300,
-                 "Press A to roll dice|Accounts or|Do you want to buy|leave jail?|Started New accounts|"
-                 "Declare bankruptcy?") +
+    return Until(300, kQuestionsToBankruptcy) + Step(15, "B") + Step(15, "RIGHT") + Step(10, "A");
+}
+
+std::string AnswerWhatIsAsked() {
+    return Until(2000, (std::string(kQuestionsToBankruptcy) +
+                        "|Hint|Player 1 drew|goes first.|Player 1 is in jail|Player 1 pays")
+                           .c_str()) +
            Step(15, "B") + Step(15, "RIGHT") + Step(10, "A");
 }
 

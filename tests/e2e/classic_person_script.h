@@ -77,5 +77,10 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 // the second button (buy, next turn, roll again, "Yes" to bankruptcy) and A presses it, or rolls the dice. A
 // wait that runs out (a hint, a card, an auction's bid window) presses anyway, which closes or passes it.
 [[nodiscard]] std::string AnswerToBankruptcy();
+// The same answer to whatever the game puts to the person, once the trace shows it: besides those questions a
+// hint, a card it drew, the order of play, its going to jail and a rent it pays, each of whose dialogs A
+// closes. The wait outlasts a computer seat's go, so that no press falls into one (A there bids in its
+// auction and changes the game), however long the presenter's moves take.
+[[nodiscard]] std::string AnswerWhatIsAsked();
 
 }  // namespace classic_person_script

@@ -3,10 +3,11 @@
 // Remote 0 is the person: the boot's notices, the title, the game select's edition (which launches the program
 // again), the splash, the passport, the board, one remote, one person, the person's seat and a computer's, the
 // third seat emptied, the house rules' least starting cash, the summary's start, the intro and the fly-by's
-// Start; the hint and the roll for the order of play; the first go's purchase, the accounts and a trade begun
-// and called off; the pause menu; then every question as it comes, with its second button (buy, next turn), a
-// set built on once it is whole and a square mortgaged, until a debt it cannot pay leaves it the bankruptcy
-// question, which it answers yes; the pay-off names the winner and the title comes back. Remotes 1 to 3, which
+// Start; then everything the game puts to it (a hint, the order of play, a card, a question, with its second
+// button: buy, next turn), each answered once the trace shows it, never by a press into a computer seat's go; at
+// the end of the go that makes a set whole, the accounts, a trade begun and called off, the set built on and a
+// square mortgaged; the pause menu; and on until a debt it cannot pay leaves it the bankruptcy question, which it
+// answers yes; the pay-off names the winner and the title comes back. Remotes 1 to 3, which
 // the set-up leaves unused, keep pictures of what the game shows by itself: an auction, a card, rent, a trade
 // offered, jail, the bankruptcy question, the pay-off and the title again.
 //
@@ -73,20 +74,10 @@ std::string TheSetUp() {
            Until(3000, "The fly-by waits for Start") + Picture(40, "walk_flyby") + Step(10, "A");
 }
 
-// One answer once the trace shows what the game asks: B closes what B closes (the accounts a purchase it
-// cannot pay opened, a trade offered) and opens the bankruptcy question on the accounts of a debt; RIGHT moves
-// to the second button (buy, next turn, roll again, "Yes" to bankruptcy, the roll for doubles in jail) and A
-// presses it, or rolls the dice. A wait that runs out (a hint, a card, the order of play, an auction's bid
-// window) presses anyway, which closes or passes it.
-std::string Answer() {
-    return Until(300, "Press A to roll dice|Accounts or|Do you want to buy|leave jail?|Started New accounts|"
-                      "Declare bankruptcy?") +
-           Step(15, "B") + Step(15, "RIGHT") + Step(10, "A");
-}
-
-// This seed's game asks the person this many questions (a wait that runs out counts as one) before the one
-// at the end of the go that buys Tallow Lane, the second square of its set.
-constexpr int kAnswersToTheSet = 129;
+// This seed's game puts this many things to the person (questions, hints, cards, its jailing, rents) before
+// the question at the end of the go that buys Tallow Lane, the second square of its set. Each answer waits for
+// what it answers, so the count holds however long the presenter or the seats take.
+constexpr int kAnswersToTheSet = 93;
 
 // That question's first button opens the accounts (their hint and the trade's were read earlier in the game):
 // the trade button and player 2's corner begin a trade, which B calls off; the pointer picks Cinder Yard for
@@ -94,7 +85,7 @@ constexpr int kAnswersToTheSet = 129;
 // Brindle Pier, the first action down mortgages it and Right and A say yes; B closes the accounts and the
 // question comes back with nothing lit: Right twice and A end the go.
 std::string TheSetsGo() {
-    return Until(300, "Accounts or next turn?") + Step(40, "A") + Until(1500, "Started New accounts") +
+    return Until(2000, "Accounts or next turn?") + Step(40, "A") + Until(1500, "Started New accounts") +
            Picture(100, "walk_accounts") + Step(100, "RIGHT") + Step(20, "A") + Until(600, "Tile selected -2") +
            Picture(60, "walk_partner") + PointAndPress(180, "0.9", "-0.9", "A") + Until(600, "to trade with") +
            Picture(100, "walk_trade") + Step(10, "B") + Until(600, "Player 1 called the trade off") +
@@ -120,11 +111,12 @@ std::string ThePause() {
 }
 
 // Remotes 1 to 3 each rest until the trace names what they picture, in the order this game shows them: the
-// first buy question and its money flying to the bank, an auction, a trade offered, the person jailed and its
-// question in jail; a card the person draws and the rent it pays; the bankruptcy question, the pay-off and the
-// title after it.
+// first buy question and, once the square is bought, its money flying to the bank, an auction, a trade offered,
+// the person jailed and its question in jail; a card the person draws and the rent it pays; the bankruptcy
+// question, the pay-off and the title after it.
 std::string TheWatchers() {
-    return "1 100000 until Do you want to buy\n1 10 picture walk_buy\n1 17 picture walk_money_tag\n"
+    return "1 100000 until Do you want to buy\n1 10 picture walk_buy\n1 100000 until Player 1 bought\n"
+           "1 18 picture walk_money_tag\n"
            "1 100000 until went to auction\n1 100 picture walk_auction\n"
            "1 100000 until offered Player 1 a trade\n1 10 picture walk_trade_offer\n"
            "1 100000 until Player 1 is in jail\n1 20 picture walk_jail\n"
@@ -153,11 +145,11 @@ constexpr const char* kScreens[] = {
 std::string TheWalk() {
     std::string script = TheWatchers() + TheBoot() + TheSetUp();
     for (int i = 0; i < kAnswersToTheSet; ++i) {
-        script += Answer();
+        script += AnswerWhatIsAsked();
     }
     script += TheSetsGo() + ThePause();
     for (int i = 0; i < 200; ++i) {
-        script += Answer();
+        script += AnswerWhatIsAsked();
     }
     return script;
 }

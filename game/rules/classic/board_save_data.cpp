@@ -213,8 +213,9 @@ void cVNBoardSaveData::ClearTurn() {
 std::int32_t cVNBoardSaveData::Validate() {
     using board_save_data_detail::Fix;
     std::int32_t replaced = 0;
-    m_CurrentPlayerIdx =
-        static_cast<std::int16_t>(Fix("current player", 0, m_CurrentPlayerIdx, 0, kNumPlayers - 1, 0, replaced));
+    // -1 is no seat's turn: quick play saves between rounds.
+    m_CurrentPlayerIdx = static_cast<std::int16_t>(
+        Fix("current player", 0, m_CurrentPlayerIdx, kNoCurrentPlayer, kNumPlayers - 1, 0, replaced));
     m_CurrentTurnIdx = static_cast<std::int16_t>(Fix("turn", 0, m_CurrentTurnIdx, 0, 0x7FFF, 0, replaced));
     for (std::int32_t i = 0; i < kNumPlayers; ++i) {
         cPlayerInfo& p = m_pPlayers[i];

@@ -18,6 +18,7 @@ class cVNBoardSaveData {
 public:
     static constexpr std::size_t kStreamSize = 416;
     static constexpr int kNumPlayers = 4;
+    static constexpr int kNoCurrentPlayer = -1;  // the current player of a record saved between rounds
     static constexpr int kNumProperties = 28;
     static constexpr int kNumMinigames = 12;
 

@@ -44,6 +44,9 @@ bool cVNCGameState::Initialise(const cVantorProfile::LoadData& options, const cV
     bool started = false;
     save->RestoreTurn(m_Players, kNumPlayers, &m_sBanker, m_pTiles, kNumTiles, m_Vantors, m_iNumVantors,
                       &m_CurrentPlayer, &m_CurrentTurnIndex, &started);
+    if (m_CurrentPlayer < 0) {
+        m_CurrentPlayer = 0;  // a record saved between rounds: the first seat goes
+    }
     save->RestoreCards(m_ZiruruCards, m_ZevaderizOdiveCards);
     m_bGameStarted = started;
     return true;

@@ -38,6 +38,23 @@ struct Sizer {
     std::size_t size = 0;
 };
 
+// A Classic game set up from a board record, as the game module sets one up from the profile's slot.
+struct RestoredClassicGame {
+    rules_test::RulesWorld world;
+    rules_test::ScopedValuesTable table{rules_test::MakeValuesTable(rules_test::StandardValues())};
+    cVantorProfile::ClassicRuleSet rules;
+    Vant::cVNCGameState state;
+
+    RestoredClassicGame() {
+        rules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
+        state.Load(&world.board);
+    }
+    ~RestoredClassicGame() { state.Deinit(); }
+    bool From(cVNBoardSaveData& save) {
+        return state.Initialise(world.save.mProfile.mClassicGameSlot.mLoadData, &save, &rules);
+    }
+};
+
 TEST(BoardSave, TheFieldListDescribesExactlyTheStream) {
     cVNBoardSaveData save;
     Sizer sizer;
@@ -150,6 +167,26 @@ TEST(BoardSave, ATruncatedStreamIsRefusedAndOutOfRangeValuesAreReplaced) {
     EXPECT_NE(capture.Text().find("property owner 0: saved value 4"), std::string::npos);
 }
 
+// Quick play saves between rounds, with no seat's turn: that is read back as it was, without a warning, and a
+// Classic game set up from such a record starts with the first seat.
+TEST(BoardSave, ARecordSavedBetweenRoundsKeepsNoCurrentPlayer) {
+    cVNBoardSaveData save;
+    save.ClearTurn();
+    save.m_CurrentPlayerIdx = cVNBoardSaveData::kNoCurrentPlayer;
+    const std::vector<std::uint8_t> bytes = Bytes(save);
+    Host::ReportCapture capture;
+    cVNBoardSaveData loaded;
+    MemoryInputStream in(bytes.data(), static_cast<long>(bytes.size()));
+    ASSERT_TRUE(loaded.Deserialise(in));
+    EXPECT_EQ(loaded.m_CurrentPlayerIdx, -1);
+    EXPECT_EQ(loaded.Validate(), 0);
+    EXPECT_EQ(capture.Text().find("current player"), std::string::npos) << capture.Text();
+
+    RestoredClassicGame game;
+    ASSERT_TRUE(game.From(loaded));
+    EXPECT_EQ(game.state.GetCurrentPlayerIdx(), 0);
+}
+
 TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
     cVNBoardSaveData save;
     std::vector<std::int32_t> ziruruOrder;
@@ -195,15 +232,12 @@ TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
     ASSERT_TRUE(loaded.Deserialise(in));
     ASSERT_TRUE(loaded == save);
 
-    rules_test::RulesWorld world;
-    rules_test::ScopedValuesTable table(rules_test::MakeValuesTable(rules_test::StandardValues()));
-    cVantorProfile::ClassicRuleSet rules;
-    rules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
-    Vant::cVNCGameState state;
-    state.Load(&world.board);
+    RestoredClassicGame restored;
+    Vant::cVNCGameState& state = restored.state;
+    rules_test::RulesWorld& world = restored.world;
     chestOrder =
         std::vector<std::int32_t>(state.m_ZevaderizOdiveCards.m_CardDeck, state.m_ZevaderizOdiveCards.m_CardDeck + 16);
-    ASSERT_TRUE(state.Initialise(world.save.mProfile.mClassicGameSlot.mLoadData, &loaded, &rules));
+    ASSERT_TRUE(restored.From(loaded));
 
     Vant::cVNPlayerState* ann = state.GetPlayer(0);
     Vant::cVNPlayerState* bob = state.GetPlayer(1);
@@ -239,7 +273,6 @@ TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
     EXPECT_EQ(
         std::vector<std::int32_t>(state.m_ZevaderizOdiveCards.m_CardDeck, state.m_ZevaderizOdiveCards.m_CardDeck + 16),
         chestOrder);
-    state.Deinit();
 }
 
 TEST(BoardSave, MiniGameWinnersCopyInAndOut) {

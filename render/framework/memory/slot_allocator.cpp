@@ -1,10 +1,12 @@
 #include "render/framework/memory/slot_allocator.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace {
-constexpr unsigned int kSlotAlign = 16;
+// The heap's plain form aligns to 8 only; our slot types (model instances, skins) hold 16-byte vectors.
+constexpr unsigned int kSlotAlignment = alignof(std::max_align_t);
 }  // namespace
 
 cSlotAllocator::~cSlotAllocator() {
@@ -27,12 +29,10 @@ bool cSlotAllocator::Init(unsigned long slotSize, unsigned long slotCount, void*
     mpSlotBits = static_cast<std::uint32_t*>(parent->Alloc(mSlotChunks * 4u, "cSlotAllocator::Init", 0));
     mpSlotMultiCount = static_cast<std::uint16_t*>(parent->Alloc(mSlotCount * 2u, "cSlotAllocator::Init", 0));
     mOwnsSlots = memory == nullptr;
-    // The slots hold objects with vector members (16-byte aligned): a table on the heap's 8-byte boundary
-    // would build them misaligned.
     mpSlotBase =
         static_cast<std::uint8_t*>(memory != nullptr ? memory
                                                      : parent->Alloc(std::size_t{mSlotSize} * mSlotCount,
-                                                                     "cSlotAllocator::Init", 0, kSlotAlign, 0));
+                                                                     "cSlotAllocator::Init", 0, kSlotAlignment, 0));
     if (mpSlotBits == nullptr || mpSlotMultiCount == nullptr || mpSlotBase == nullptr) {
         DeInit();
         return false;
@@ -121,7 +121,7 @@ void* cSlotAllocator::Take(std::size_t size) {
     }
     mSlotsFull = true;
     if (mSlotFullBehaviour == SFB_HEAPALLOC && mpAllocator != nullptr) {
-        return mpAllocator->Alloc(want == 1 ? mSlotSize : size, "cSlotAllocator::SlotAlloc", 0);
+        return mpAllocator->Alloc(want == 1 ? mSlotSize : size, "cSlotAllocator::SlotAlloc", 0, kSlotAlignment, 0);
     }
     return nullptr;
 }

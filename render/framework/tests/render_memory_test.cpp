@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -96,6 +98,49 @@ TEST(SlotAllocator, AFullTableFailsOrFallsBackToTheParent) {
     EXPECT_FALSE(refused.Init(0, 10, nullptr, &parent, SFB_FAIL));
     EXPECT_FALSE(refused.Init(16, 0x10000, nullptr, &parent, SFB_FAIL));
     EXPECT_EQ(refused.Alloc(16, nullptr, 0), nullptr);
+}
+
+// As the game heap does: the plain form aligns to 8 only (here always 8 past 16), the aligned form as asked.
+class EightAlignedParent final : public QV::Allocator::ITaggedAllocator {
+public:
+    void* Alloc(std::size_t size, const char*, unsigned int) override { return Take(size, 0); }
+    void* Alloc(std::size_t size, const char*, unsigned int, unsigned int align, unsigned int) override {
+        return Take(size, align);
+    }
+    void* Alloc(std::size_t size, const QV::TagValuePair*) override { return Take(size, 0); }
+    void Free(void* block, std::size_t) override {
+        const auto found = mRaw.find(block);
+        ASSERT_NE(found, mRaw.end());
+        std::free(found->second);
+        mRaw.erase(found);
+    }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    void* Take(std::size_t size, unsigned int align) {
+        auto* raw = static_cast<std::uint8_t*>(std::aligned_alloc(16, (size + 8 + 15) / 16 * 16));
+        void* block = align >= 16 ? raw : raw + 8;
+        mRaw.emplace(block, raw);
+        return block;
+    }
+    std::map<void*, void*> mRaw;
+};
+
+TEST(SlotAllocator, SlotsAndTheFallBackKeepSixteenByteAlignmentOverAnEightAlignedHeap) {
+    EightAlignedParent parent;
+    {
+        cSlotAllocator slots;
+        ASSERT_TRUE(slots.Init(48, 2, nullptr, &parent, SFB_HEAPALLOC));
+        for (int i = 0; i < 3; ++i) {
+            void* slot = slots.Alloc(48, nullptr, 0);
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slot) % 16, 0u)
+                << "block " << i << (i == 2 ? ", from the heap once the table is full" : ", a slot");
+            if (i == 2) {
+                slots.Free(slot, 0);
+            }
+        }
+    }
+    EXPECT_TRUE(parent.mRaw.empty());
 }
 
 TEST(RenderHeaps, BothHeapsLieInOneGraphicsBlock) {
