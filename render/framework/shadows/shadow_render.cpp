@@ -93,7 +93,10 @@ eCallResult ShadowRender::Init() {
     EngineMaterialManager::SetAlphaTest(geom_shadow_prepass_apply, true);
     EngineMaterialManager::SetAlphaTest_Value(geom_shadow_prepass_apply, 64);
     EngineMaterialManager::SetAlphaTest_Method(geom_shadow_prepass_apply, 5);
-    geom_shadow_texture_resolve = Register(nullptr, LayerManager::GROUP_DEFAULT_SHADOWMAP, 111);
+    // The resolve material carries the mask's texture: drawn at its layer, it regenerates the texture from
+    // the region it is bound to, after the silhouettes and before the world is drawn over them.
+    geom_shadow_texture_resolve = LayerManager::_Register_Material(mask, LayerManager::GROUP_DEFAULT_SHADOWMAP, 111, 0,
+                                                                   0, LayerManager::LT_OPAQUE, __FILE__, __LINE__);
     geom_shadow_fill_main = Register(nullptr, LayerManager::GROUP_DEFAULT_SHADOWMAP, 7);
     EngineMaterialManager::SetZTestMode(geom_shadow_fill_main, ZDEPTHTEST_ALWAYS);
     EngineMaterialManager::SetZWriteEnable(geom_shadow_fill_main, false);
@@ -134,12 +137,21 @@ void ShadowRender::BeginFrame() {
     if (region == nullptr) {
         return;
     }
-    const auto w = static_cast<float>(region->Width);
-    const auto h = static_cast<float>(region->Height);
+    // The 2-D quads are laid out in the region's virtual coordinates, which span the whole region.
+    const auto w = static_cast<float>(region->VirtualWidth);
+    const auto h = static_cast<float>(region->VirtualHeight);
     if (const std::uint32_t* clear = ScreenQuad(w, h, -1.0f, false); clear != nullptr) {
         Scene::AddFlat2DPrimitive(geom_shadow_texture_clear, clear, 0, kScreenFlags);
     }
     Scene::AddChangeRegionPSMPrimitive(geom_shadow_texture_clear, handle, kMaskFormat, false);
+    // Bound anew each frame, in the mask's own storage mode whatever the region's, the mask is copied once, in
+    // the frame's first tile: the silhouettes are drawn without the tiles' projections, so that one copy holds
+    // the whole screen's mask.
+    if (geom_shadow_tex != 0) {
+        static_cast<void>(EngineTextureManager::Bind_Texture(
+            geom_shadow_tex, static_cast<std::int32_t>(handle), static_cast<std::uint16_t>(region->Width),
+            static_cast<std::uint16_t>(region->Height), kMaskFormat, nullptr, 0));
+    }
     Scene::AddTextureResolvePrimitive(geom_shadow_texture_resolve);
     Scene::AddChangeRegionPSMPrimitive(geom_shadow_texture_resolve, handle, kResolvedFormat, false);
     if (const std::uint32_t* apply = ScreenQuad(w, h, 0.0f, true); apply != nullptr) {
