@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
 #include "tools/formats/byte_put.h"
+#include "tools/formats/rpm_shapes.h"
 #include "tools/formats/shape_writer.h"
 
 namespace Tools {
@@ -427,43 +429,41 @@ std::vector<std::uint8_t> FaceMorph(const RpmPrimitive& prim, std::size_t axis, 
     return stream;
 }
 
-// Twelve triangles of a box, outward normals, each face textured 0..1.
-void AddBox(RpmPrimitive& prim, const RpmBound& b, std::uint32_t colour) {
-    struct Face {
-        int axis;
-        int sign;
-    };
-    static constexpr Face kFaces[] = {{0, 1}, {0, -1}, {1, 1}, {1, -1}, {2, 1}, {2, -1}};
-    for (const Face& f : kFaces) {
-        const int u = (f.axis + 1) % 3;
-        const int v = (f.axis + 2) % 3;
-        RpmVertex corner[4];
-        for (int k = 0; k < 4; ++k) {
-            RpmVertex& c = corner[k];
-            c.pos[f.axis] = f.sign > 0 ? b.max[f.axis] : b.min[f.axis];
-            const bool su = k == 1 || k == 2;
-            const bool sv = k >= 2;
-            c.pos[u] = su ? b.max[u] : b.min[u];
-            c.pos[v] = sv ? b.max[v] : b.min[v];
-            c.normal[f.axis] = static_cast<std::int8_t>(64 * f.sign);
-            c.colour = colour;
-            c.uv = {static_cast<std::int16_t>(su ? 4096 : 0), static_cast<std::int16_t>(sv ? 4096 : 0)};
-        }
-        // Wound clockwise seen from outside, the console's front face. Corners 0 to 3 turn anticlockwise
-        // about the axis u x v, which is the face's outward normal on the + side.
-        const int clockwise[6] = {0, 2, 1, 0, 3, 2};
-        const int anticlockwise[6] = {0, 1, 2, 0, 2, 3};
-        for (const int k : f.sign > 0 ? clockwise : anticlockwise) {
-            prim.triangles.push_back(corner[k]);
-        }
-    }
-}
-
 void Grow(RpmBound& into, const RpmBound& b, bool first) {
     for (int i = 0; i < 3; ++i) {
         into.min[i] = first ? b.min[i] : std::min(into.min[i], b.min[i]);
         into.max[i] = first ? b.max[i] : std::max(into.max[i], b.max[i]);
     }
+}
+
+// A solid's primitive as the model's next sub-model: one level of one prim.
+void AddSolid(RpmModel& model, RpmPrimitive&& prim, unsigned material, const RpmBound& b) {
+    RpmPrim record;
+    record.bounds = b;
+    record.primitive = static_cast<std::uint32_t>(model.primitives.size());
+    record.material = static_cast<std::uint16_t>(material);
+    model.primitives.push_back(std::move(prim));
+    RpmLevel level;
+    level.bounds = b;
+    level.prims.push_back(record);
+    RpmSubModel sub;
+    sub.bounds = b;
+    sub.levels.push_back(level);
+    Grow(model.bounds, b, model.subModels.empty());
+    model.subModels.push_back(sub);
+}
+
+// The pairs of numbers left on a line: false when there are none or an odd one is left over.
+bool ReadPairs(std::istringstream& in, std::vector<std::array<float, 2>>& pairs) {
+    float a = 0;
+    float b = 0;
+    while (in >> a) {
+        if (!(in >> b)) {
+            return false;
+        }
+        pairs.push_back({a, b});
+    }
+    return in.eof() && !pairs.empty();
 }
 
 }  // namespace
@@ -475,6 +475,7 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
     int number = 0;
     std::vector<std::vector<std::uint8_t>> boxMorphs;  // morph targets of each box, in line order
     bool skinned = false;
+    float turn = 0;  // degrees about the upright axis for the lathes and extrusions that follow
     const auto fail = [&](const std::string& what) {
         error = "line " + std::to_string(number) + ": " + what;
         return false;
@@ -556,24 +557,66 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
             if (material >= model.materials.size()) {
                 return fail("no material " + std::to_string(material));
             }
+            RpmBoxAtlas atlas;
+            std::string option;
+            if (in >> option) {
+                std::string extra;
+                if (option != "atlas" || !(in >> atlas.columns >> atlas.rows) || atlas.columns == 0 ||
+                    atlas.rows == 0 || atlas.columns * atlas.rows < 6 || (in >> extra)) {
+                    return fail("a box's atlas needs columns and rows of at least six cells");
+                }
+            }
             RpmPrimitive prim;
             if (skinned) {
                 prim.format |= RpmPrimitive::kMatrixIndex;
             }
-            AddBox(prim, b, static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16)));
-            RpmPrim record;
-            record.bounds = b;
-            record.primitive = static_cast<std::uint32_t>(model.primitives.size());
-            record.material = static_cast<std::uint16_t>(material);
-            model.primitives.push_back(std::move(prim));
-            RpmLevel level;
-            level.bounds = b;
-            level.prims.push_back(record);
-            RpmSubModel sub;
-            sub.bounds = b;
-            sub.levels.push_back(level);
-            Grow(model.bounds, b, model.subModels.empty());
-            model.subModels.push_back(sub);
+            AddBox(prim, b, static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16)), atlas);
+            AddSolid(model, std::move(prim), material, b);
+        } else if (word == "lathe" || word == "extrude") {
+            if (skinned) {
+                return fail(word + " in a skinned model, whose parts are boxes");
+            }
+            unsigned material = 0;
+            std::string colour;
+            RpmPrimitive prim;
+            bool made = false;
+            if (word == "lathe") {
+                RpmLathe lathe;
+                std::string uv;
+                if (!(in >> material >> lathe.centre[0] >> lathe.centre[1] >> lathe.centre[2] >> lathe.segments >> uv >>
+                      colour) ||
+                    (uv != "wrap" && uv != "top") || !ReadPairs(in, lathe.profile)) {
+                    return fail("lathe needs a material, a centre, segments, wrap or top, a colour and radius and "
+                                "height pairs");
+                }
+                lathe.uv = uv == "top" ? RpmLatheUv::Top : RpmLatheUv::Wrap;
+                lathe.colour = static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16));
+                made = AddLathe(prim, lathe);
+            } else {
+                RpmExtrusion extrusion;
+                if (!(in >> material >> extrusion.z0 >> extrusion.z1 >> colour) || !ReadPairs(in, extrusion.outline)) {
+                    return fail("extrude needs a material, two depths, a colour and x and y pairs");
+                }
+                extrusion.colour = static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16));
+                made = AddExtrusion(prim, extrusion);
+            }
+            if (material >= model.materials.size()) {
+                return fail("no material " + std::to_string(material));
+            }
+            if (!made) {
+                return fail(word == "lathe" ? "lathe: the profile needs two distinct points, radii of 0 or more and "
+                                              "at least 3 segments"
+                                            : "extrude: the outline needs three or more points, an area and no "
+                                              "crossing edges, between two different depths");
+            }
+            TurnAboutUpright(prim, turn);
+            const RpmBound b = PrimitiveBounds(prim);
+            AddSolid(model, std::move(prim), material, b);
+        } else if (word == "turn") {
+            std::string extra;
+            if (!(in >> turn) || !std::isfinite(turn) || (in >> extra)) {
+                return fail("turn needs an angle in degrees");
+            }
         } else if (word == "skinned") {
             if (!model.subModels.empty()) {
                 return fail("skinned comes before the first box");

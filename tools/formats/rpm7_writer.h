@@ -150,13 +150,22 @@ struct RpmChecker {
 //   texture <name>
 //   checker <name> <size> <cell> <RGB5A3 hex> <RGB5A3 hex>   (a texture made by the tools)
 //   material <texture index|none> [priority N] [blend N] [shader N] [flags N] [passflags N]
-//   box <material> <min x y z> <max x y z> <colour hex>
+//   box <material> <min x y z> <max x y z> <colour hex> [atlas <columns> <rows>]   (with an atlas the faces
+//                                  +x, -x, +y, -y, +z, -z show cells 0 to 5 of the texture, row by row)
+//   lathe <material> <centre x y z> <segments> <wrap|top> <colour hex> <radius height>...   (a profile turned
+//                                  about an upright axis, from the bottom's centre outwards, up and back in at
+//                                  the top; smooth along it, creased where a point repeats; the texture wrapped
+//                                  round it or seen from above)
+//   extrude <material> <z> <z> <colour hex> <x y>...   (a flat figure of that outline between the two depths,
+//                                  the texture upright over its bounds on both faces)
+//   turn <degrees>                 (the lathes and extrusions after it turned about the upright axis through the
+//                                  origin: a quarter turn takes +z to +x)
 //   bone <name> <parent name|-> <joint x y z>    (a bone map: the n-th bone moves the n-th box rigidly)
 //   skinned                        (before the first box: every box is drawn through the skin's palette, its
 //                                  vertices taking its bone's matrix, so its morph targets show)
 //   morph <name> <box> <face +x|-x|+y|-y|+z|-z> <move x y z>   (a morph target moving that face of an earlier
 //                                  box by the move at weight 1; one name may move several boxes)
-// Each box is one sub-model of one level holding one primitive of twelve lit, textured triangles.
+// Each solid is one sub-model of one level holding one primitive of lit, textured triangles.
 bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error,
                     std::vector<RpmChecker>* checkers = nullptr);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/gx/gx_display.h"
@@ -36,83 +37,180 @@ TEST(RpmSource, BoxesBecomeOneSubModelEachWithTheirBounds) {
     EXPECT_EQ(checkers[0].colourB, 0xB103);
 }
 
-// A box's triangles drawn from outside, from above and from below, with back faces culled as the models ask:
-// every pixel shows what the box shows with nothing culled, the faces towards the eye, and only the faces
-// turned away are dropped (wound the other way, the near faces would go and the inside show).
-TEST(RpmSource, BoxesTurnTheirOutsideToTheEye) {
+// A solid's triangles drawn from outside, from above and from below, with back faces culled as the models ask:
+// every pixel shows what the solid shows with nothing culled, and only the faces turned away are dropped
+// (wound the other way, the near faces would go and the inside show). A box, a lathed solid with a crease, a
+// smooth lathed knob and an extruded star, whose outline turns both ways.
+TEST(RpmSource, SolidsTurnTheirOutsideToTheEye) {
+    const char* const kSolids[] = {
+        "box 0 -1 -1 -1 1 1 1 ffffffff\n",
+        "lathe 0 0 -1 0 12 wrap ffffffff 0 0 1 0 1 0 1 1.2 0.6 2 0 2\n",
+        "lathe 0 0 -1 0 16 top ffffffff 0 0 0.8 0.3 1 1 0.7 1.7 0 2\n",
+        "extrude 0 0.4 -0.4 ffffffff 0 1.2 0.3 0.4 1.1 0.35 0.45 -0.15 0.7 -1 0 -0.45 -0.7 -1 -0.45 -0.15 -1.1 0.35 "
+        "-0.3 0.4\n",
+    };
+    for (const char* solid : kSolids) {
+        SCOPED_TRACE(solid);
+        Tools::RpmModel model;
+        std::string error;
+        ASSERT_TRUE(Tools::ParseRpmSource(std::string("model 2 1\nmaterial none\n") + solid, model, error)) << error;
+        const std::vector<Tools::RpmVertex>& corners = model.primitives.at(0).triangles;
+        ASSERT_EQ(corners.size() % 3, 0u);
+        constexpr std::uint32_t kSize = 48;
+        const auto draw = [&corners](const std::array<float, 3>& eye, GXCullMode cull) {
+            Host::ResetGX();
+            std::vector<std::uint8_t> memory(1 << 17);
+            GXFifoObj fifo{};
+            GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+            GXSetCPUFifo(&fifo);
+            GXSetViewport(0, 0, kSize, kSize, 0, 1);
+            const float n = 1.0f, f = 100.0f;
+            const float perspective[4][4] = {
+                {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+            GXSetProjection(perspective, GX_PERSPECTIVE);
+            // Looking at the solid's centre, y up, the eye looking down its own -z.
+            const auto unit = [](std::array<float, 3> v) {
+                const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+                return std::array<float, 3>{v[0] / l, v[1] / l, v[2] / l};
+            };
+            const auto cross = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+                return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                            a[0] * b[1] - a[1] * b[0]};
+            };
+            const auto dot = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+                return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+            };
+            const std::array<float, 3> back = unit(eye);
+            const std::array<float, 3> right = unit(cross({0, 1, 0}, back));
+            const std::array<float, 3> up = cross(back, right);
+            const float view[3][4] = {{right[0], right[1], right[2], -dot(right, eye)},
+                                      {up[0], up[1], up[2], -dot(up, eye)},
+                                      {back[0], back[1], back[2], -dot(back, eye)}};
+            GXLoadPosMtxImm(view, GX_PNMTX0);
+            GXSetCurrentMtx(GX_PNMTX0);
+            GXSetZMode(true, GX_LEQUAL, true);
+            GXSetCullMode(cull);
+            GXBegin(GX_TRIANGLES, 0, static_cast<std::uint16_t>(corners.size()));
+            for (const Tools::RpmVertex& v : corners) {
+                GXPosition3f32(v.pos[0], v.pos[1], v.pos[2]);
+                // Each face its own colour, from its outward normal.
+                GXColor4u8(static_cast<std::uint8_t>(128 + v.normal[0]), static_cast<std::uint8_t>(128 + v.normal[1]),
+                           static_cast<std::uint8_t>(128 + v.normal[2]), 255);
+            }
+            GXEnd();
+            Host::GXRasteriser rasteriser(kSize, kSize);
+            EXPECT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, rasteriser));
+            std::vector<std::uint32_t> depth;
+            std::size_t covered = 0;
+            for (std::uint32_t y = 0; y < kSize; ++y) {
+                for (std::uint32_t x = 0; x < kSize; ++x) {
+                    const Host::GXRgba c = rasteriser.FrameBuffer().At(x, y);
+                    depth.push_back(rasteriser.DepthAt(x, y));
+                    depth.push_back(static_cast<std::uint32_t>(c.r) << 16 | c.g << 8 | c.b);
+                    covered += c.r != 0 || c.g != 0 || c.b != 0 ? 1 : 0;
+                }
+            }
+            Host::ResetGX();
+            return std::tuple{depth, rasteriser.TrianglesDrawn(), covered};
+        };
+        for (const std::array<float, 3>& eye :
+             {std::array{3.0f, 2.5f, 4.0f}, std::array{-4.0f, -2.0f, 3.0f}, std::array{2.0f, -3.0f, -5.0f}}) {
+            SCOPED_TRACE(std::to_string(eye[0]) + " " + std::to_string(eye[1]) + " " + std::to_string(eye[2]));
+            const auto [whole, all, seen] = draw(eye, GX_CULL_NONE);
+            const auto [culled, front, ignored] = draw(eye, GX_CULL_BACK);
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                differing += culled[i] != whole[i] ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0u) << "depths and colours";
+            EXPECT_EQ(all, corners.size() / 3);
+            EXPECT_LT(front, all) << "the faces turned away are culled";
+            EXPECT_GT(seen, 20u) << "the solid is in the picture";
+        }
+    }
+}
+
+// A lathed solid's normals are smooth along its profile and point outwards, and part where a point repeats:
+// the side of a creased drum is level, its lid straight up. Wrapped, the texture goes once round; seen from
+// above, the axis takes the texture's centre.
+TEST(RpmSource, LathedSolidsAreSmoothOutwardsAndCreasedWhereAPointRepeats) {
     Tools::RpmModel model;
     std::string error;
-    ASSERT_TRUE(Tools::ParseRpmSource("model 2 1\nmaterial none\nbox 0 -1 -1 -1 1 1 1 ffffffff\n", model, error))
+    ASSERT_TRUE(Tools::ParseRpmSource("model 2 1\nmaterial none\n"
+                                      "lathe 0 0 0 0 12 wrap 808080ff 0 0 1 0 1.4 1 1 2 0 2.2\n"
+                                      "lathe 0 5 0 0 8 top 808080ff 0 0 1 0 1 0 1 1 1 1 0 1\n",
+                                      model, error))
         << error;
-    const std::vector<Tools::RpmVertex>& corners = model.primitives.at(0).triangles;
-    ASSERT_EQ(corners.size(), 36u);
-    constexpr std::uint32_t kSize = 48;
-    const auto draw = [&corners](const std::array<float, 3>& eye, GXCullMode cull) {
-        Host::ResetGX();
-        std::vector<std::uint8_t> memory(1 << 16);
-        GXFifoObj fifo{};
-        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
-        GXSetCPUFifo(&fifo);
-        GXSetViewport(0, 0, kSize, kSize, 0, 1);
-        const float n = 1.0f, f = 100.0f;
-        const float perspective[4][4] = {
-            {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
-        GXSetProjection(perspective, GX_PERSPECTIVE);
-        // Looking at the box's centre, y up, the eye looking down its own -z.
-        const auto unit = [](std::array<float, 3> v) {
-            const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-            return std::array<float, 3>{v[0] / l, v[1] / l, v[2] / l};
-        };
-        const auto cross = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
-            return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                                        a[0] * b[1] - a[1] * b[0]};
-        };
-        const auto dot = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
-            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-        };
-        const std::array<float, 3> back = unit(eye);
-        const std::array<float, 3> right = unit(cross({0, 1, 0}, back));
-        const std::array<float, 3> up = cross(back, right);
-        const float view[3][4] = {{right[0], right[1], right[2], -dot(right, eye)},
-                                  {up[0], up[1], up[2], -dot(up, eye)},
-                                  {back[0], back[1], back[2], -dot(back, eye)}};
-        GXLoadPosMtxImm(view, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
-        GXSetZMode(true, GX_LEQUAL, true);
-        GXSetCullMode(cull);
-        GXBegin(GX_TRIANGLES, 0, static_cast<std::uint16_t>(corners.size()));
-        for (const Tools::RpmVertex& v : corners) {
-            GXPosition3f32(v.pos[0], v.pos[1], v.pos[2]);
-            // Each face its own colour, from its outward normal.
-            GXColor4u8(static_cast<std::uint8_t>(128 + v.normal[0]), static_cast<std::uint8_t>(128 + v.normal[1]),
-                       static_cast<std::uint8_t>(128 + v.normal[2]), 255);
+    ASSERT_EQ(model.subModels.size(), 2u);
+    EXPECT_FLOAT_EQ(model.bounds.max[0], 6.0f);
+    EXPECT_FLOAT_EQ(model.bounds.max[1], 2.2f);
+    const auto& knob = model.primitives[0].triangles;
+    std::int16_t maxU = 0;
+    for (const Tools::RpmVertex& v : knob) {
+        const float out = v.normal[0] * v.pos[0] + v.normal[1] * (v.pos[1] - 1.0f) + v.normal[2] * v.pos[2];
+        EXPECT_GT(out, 0.0f) << v.pos[0] << " " << v.pos[1] << " " << v.pos[2];
+        maxU = std::max(maxU, v.uv[0]);
+        if (v.pos[1] == 1.0f) {  // the widest point, between two segments: its normal is level
+            EXPECT_EQ(v.normal[1], 0);
         }
-        GXEnd();
-        Host::GXRasteriser rasteriser(kSize, kSize);
-        EXPECT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, rasteriser));
-        std::vector<std::uint32_t> depth;
-        for (std::uint32_t y = 0; y < kSize; ++y) {
-            for (std::uint32_t x = 0; x < kSize; ++x) {
-                const Host::GXRgba c = rasteriser.FrameBuffer().At(x, y);
-                depth.push_back(rasteriser.DepthAt(x, y));
-                depth.push_back(static_cast<std::uint32_t>(c.r) << 16 | c.g << 8 | c.b);
-            }
+    }
+    EXPECT_EQ(maxU, 4096) << "once round";
+    std::size_t side = 0;
+    std::size_t lid = 0;
+    for (const Tools::RpmVertex& v : model.primitives[1].triangles) {
+        const float r = std::hypot(v.pos[0] - 5.0f, v.pos[2]);
+        EXPECT_NEAR(v.uv[0], 2048 + 2048 * (v.pos[0] - 5.0f), 2.0f);
+        EXPECT_NEAR(v.uv[1], 2048 + 2048 * v.pos[2], 2.0f);
+        if (v.pos[1] == 1.0f && r < 0.999f) {
+            EXPECT_EQ(v.normal[1], 64);
+            ++lid;
+        } else if (v.pos[1] > 0 && v.pos[1] < 1) {
+            ADD_FAILURE() << "no vertex between the rims";
+        } else if (v.normal[1] == 0) {
+            EXPECT_NEAR(std::hypot(v.normal[0], v.normal[2]), 64.0f, 1.5f);
+            ++side;
         }
-        Host::ResetGX();
-        return std::pair{depth, rasteriser.TrianglesDrawn()};
-    };
-    for (const std::array<float, 3>& eye :
-         {std::array{3.0f, 2.5f, 4.0f}, std::array{-4.0f, -2.0f, 3.0f}, std::array{2.0f, -3.0f, -5.0f}}) {
-        SCOPED_TRACE(std::to_string(eye[0]) + " " + std::to_string(eye[1]) + " " + std::to_string(eye[2]));
-        const auto [whole, all] = draw(eye, GX_CULL_NONE);
-        const auto [culled, front] = draw(eye, GX_CULL_BACK);
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < whole.size(); ++i) {
-            differing += culled[i] != whole[i] ? 1 : 0;
+    }
+    EXPECT_GT(side, 0u);
+    EXPECT_GT(lid, 0u);
+}
+
+// An extruded figure's faces show the texture upright over its bounds, the back mirrored so the figure reads
+// the same turned round; a box with an atlas gives each face its own cell; a figure turned a quarter faces +x.
+TEST(RpmSource, ExtrusionsAndAtlasBoxesMapTheirTexture) {
+    Tools::RpmModel model;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseRpmSource("model 2 1\nmaterial none\nextrude 0 -0.1 0.1 808080ff 0 0 2 0 2 1 1 2 0 1\n"
+                                      "box 0 0 0 0 1 1 1 808080ff atlas 3 2\nturn 90\n"
+                                      "extrude 0 -0.1 0.1 808080ff 0 0 2 0 2 1 1 2 0 1\n",
+                                      model, error))
+        << error;
+    ASSERT_EQ(model.subModels.size(), 3u);
+    EXPECT_NEAR(model.subModels[2].bounds.max[2], 0.0f, 1e-5f);
+    EXPECT_NEAR(model.subModels[2].bounds.min[2], -2.0f, 1e-5f);
+    EXPECT_NEAR(model.subModels[2].bounds.max[0], 0.1f, 1e-5f);
+    const auto& turned = model.primitives[2].triangles;
+    EXPECT_TRUE(std::any_of(turned.begin(), turned.end(), [](const Tools::RpmVertex& v) {
+        return v.normal[0] == 64 && v.normal[2] == 0;
+    })) << "the front faces +x";
+    for (const Tools::RpmVertex& v : model.primitives[0].triangles) {
+        if (v.normal[2] == 0) {
+            continue;
         }
-        EXPECT_EQ(differing, 0u) << "depths and colours";
-        EXPECT_EQ(all, 12u);
-        EXPECT_EQ(front, 6u) << "three faces turned to the eye";
+        const float u = v.normal[2] > 0 ? v.pos[0] / 2 : 1 - v.pos[0] / 2;
+        EXPECT_EQ(v.uv[0], static_cast<std::int16_t>(u * 4096)) << v.pos[0] << " " << v.pos[1];
+        EXPECT_EQ(v.uv[1], static_cast<std::int16_t>((2 - v.pos[1]) / 2 * 4096)) << v.pos[1];
+    }
+    const auto& box = model.primitives[1].triangles;
+    ASSERT_EQ(box.size(), 36u);
+    for (std::size_t face = 0; face < 6; ++face) {
+        for (std::size_t k = 0; k < 6; ++k) {
+            const Tools::RpmVertex& v = box[face * 6 + k];
+            EXPECT_GE(v.uv[0], 4096 * static_cast<int>(face % 3) / 3 - 1) << face;
+            EXPECT_LE(v.uv[0], 4096 * static_cast<int>(face % 3 + 1) / 3 + 1) << face;
+            EXPECT_GE(v.uv[1], 2048 * static_cast<int>(face / 3)) << face;
+            EXPECT_LE(v.uv[1], 2048 * static_cast<int>(face / 3 + 1)) << face;
+        }
     }
 }
 
@@ -219,6 +317,24 @@ TEST(RpmSource, MalformedLinesAreRefusedByLine) {
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nskinned\nbone a - 0 0 0\n",
          "line 4: skinned comes before the first box"},
         {"model 2 0\nskinned\nmaterial none\nbox 0 0 0 0 1 1 1 ff\n", "a skinned model needs its bones"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff atlas 2 2\n", "line 3: a box's atlas needs"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff round\n", "line 3: a box's atlas needs"},
+        {"model 2 0\nmaterial none\nlathe 0 0 0 0 8 wrap ff 0 0 1\n", "line 3: lathe needs"},
+        {"model 2 0\nmaterial none\nlathe 0 0 0 0 8 spiral ff 0 0 1 1\n", "line 3: lathe needs"},
+        {"model 2 0\nmaterial none\nlathe 0 0 0 0 8 wrap ff\n", "line 3: lathe needs"},
+        {"model 2 0\nmaterial none\nlathe 0 0 0 0 8 wrap ff 0 0 1 x\n", "line 3: lathe needs"},
+        {"model 2 0\nmaterial none\nlathe 0 0 0 0 8 wrap ff 1 0 1 0\n", "line 3: lathe: the profile"},
+        {"model 2 0\nmaterial none\nlathe 0 0 0 0 8 wrap ff 0 0 -1 1\n", "line 3: lathe: the profile"},
+        {"model 2 0\nmaterial none\nlathe 0 0 0 0 2 wrap ff 0 0 1 1\n", "line 3: lathe: the profile"},
+        {"model 2 0\nmaterial none\nlathe 1 0 0 0 8 wrap ff 0 0 1 1\n", "line 3: no material 1"},
+        {"model 2 0\nmaterial none\nextrude 0 0 1 ff 0 0 1 0\n", "line 3: extrude: the outline"},
+        {"model 2 0\nmaterial none\nextrude 0 0 1 ff 0 0 1 1 1 0 0 1\n", "line 3: extrude: the outline"},
+        {"model 2 0\nmaterial none\nextrude 0 0 1 ff 0 0 1 1 2 2\n", "line 3: extrude: the outline"},
+        {"model 2 0\nmaterial none\nextrude 0 1 1 ff 0 0 1 0 0 1\n", "line 3: extrude: the outline"},
+        {"model 2 0\nmaterial none\nextrude 0 0 1 ff 0 0 1 0 0\n", "line 3: extrude needs"},
+        {"model 2 0\nskinned\nmaterial none\nlathe 0 0 0 0 8 wrap ff 0 0 1 1\n", "line 4: lathe in a skinned"},
+        {"model 2 0\nturn\n", "line 2: turn needs"},
+        {"model 2 0\nturn 90 degrees\n", "line 2: turn needs"},
     };
     for (const Case& c : cases) {
         Tools::RpmModel model;
