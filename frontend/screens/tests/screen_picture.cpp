@@ -80,7 +80,7 @@ testing::AssertionResult ScreenPicture::Open() {
         mFonts->RegisterFontResource("Body.gfn", mFont.data(), static_cast<std::int32_t>(mFont.size())) < 0) {
         return testing::AssertionFailure() << "the demo disc's font";
     }
-    // The swatches from their sources; the deed, dialog and carousel pictures as the disc's build draws them.
+    // The swatches from their sources; the deed, token, dialog and carousel pictures as the disc's build draws them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const char* name : kSwatchNames) {
         std::string error;
@@ -95,6 +95,13 @@ testing::AssertionResult ScreenPicture::Open() {
         files.emplace_back(name, ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/frontend/" + name + ".tga"));
         if (files.back().second.empty()) {
             return testing::AssertionFailure() << "the deed picture " << name;
+        }
+    }
+    for (int token = 1; token <= 30; ++token) {
+        const std::string name = "token_" + std::to_string(token);
+        files.emplace_back(name, ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/frontend/" + name + ".tga"));
+        if (files.back().second.empty()) {
+            return testing::AssertionFailure() << "the token picture " << name;
         }
     }
     const auto built = [&files](const char* name) {
