@@ -45,13 +45,15 @@ struct Figure {
     [[nodiscard]] int HatHeight() const { return coatPixels > 400 && hatTop > 0 ? coatTop - hatTop : 0; }
 };
 
+// Looked for between the players' corners: the edges of a corner's token picture over its lit panel can take
+// the coat's colour.
 Figure Measure(const Host::GXPicture& picture) {
     Figure f;
     std::uint32_t left = picture.width;
     std::uint32_t right = 0;
     f.coatTop = static_cast<int>(picture.height);
     for (std::uint32_t y = 0; y < picture.height; ++y) {
-        for (std::uint32_t x = 0; x < picture.width; ++x) {
+        for (std::uint32_t x = picture.width / 5; x < picture.width * 4 / 5; ++x) {
             if (Coat(picture.At(x, y))) {
                 ++f.coatPixels;
                 f.coatTop = std::min(f.coatTop, static_cast<int>(y));
