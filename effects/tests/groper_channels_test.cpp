@@ -229,9 +229,9 @@ TEST_F(GroperChannelTest, TheDiscsFlyingDieGlowsGoldOverItsOwnFace) {
         texels[i] = kIvory >> 8;
         texels[i + 1] = kIvory & 0xFF;
     }
-    (void)EngineTextureManager::Register_Texture("die_0", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    (void)EngineTextureManager::Register_Texture("die_faces", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
     const auto Die = [this](const char* node) {
-        const std::uint16_t slot = GROPERS::TextureRegister("die_0", "PROPS", 0, 0, 0, Instance(node), 0.0f, false);
+        const std::uint16_t slot = GROPERS::TextureRegister("die_faces", "PROPS", 0, 0, 0, Instance(node), 0.0f, false);
         GROPERS::TexturePostRegister(slot);
         return slot;
     };
