@@ -157,6 +157,10 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
     state.counters["frames_per_second_on_free_cores"] = static_cast<double>(state.iterations()) *
                                                         replay->displayCopies /
                                                         std::max(cpu - bands.all + bands.slowest, 1.0e-9);
+    // Where a frame's CPU time goes: the bands' runs of every thread, and the rest (set-up, decoding, waits).
+    const double frames = static_cast<double>(state.iterations()) * replay->displayCopies;
+    state.counters["band_cpu_ms_per_frame"] = 1.0e3 * bands.all / frames;
+    state.counters["other_cpu_ms_per_frame"] = 1.0e3 * (cpu - bands.all) / frames;
     Rates(state, replay->displayCopies, pixels);
     state.counters["triangles_per_frame"] = static_cast<double>(rasteriser.TrianglesDrawn()) /
                                             (static_cast<double>(state.iterations()) * replay->displayCopies);
