@@ -1151,8 +1151,7 @@ struct PixelWalk {
         std::uint32_t* depths;
         std::uint32_t left = 0, right = 0;
 
-        [[gnu::always_inline]] Row(const GXTriangle& tri, const Edges& edges, const GXTarget& target,
-                                   std::uint32_t y) {
+        [[gnu::always_inline]] Row(const GXTriangle& tri, const Edges& edges, const GXTarget& target, std::uint32_t y) {
             const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
             for (int i = 0; i < 3; ++i) {
                 weight[i] = tri.weight[i].at + tri.weight[i].dy * rowY;
