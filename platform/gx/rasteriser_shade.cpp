@@ -1143,26 +1143,6 @@ struct PixelWalk {
         }
     };
 
-    // Row y of a triangle: the planes at the bounds' left, the row's pixels and depths, and the run inside.
-    struct Row {
-        float weight[3];
-        float depth;
-        std::uint8_t* colour;
-        std::uint32_t* depths;
-        std::uint32_t left = 0, right = 0;
-
-        [[gnu::always_inline]] Row(const GXTriangle& tri, const Edges& edges, const GXTarget& target, std::uint32_t y) {
-            const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
-            for (int i = 0; i < 3; ++i) {
-                weight[i] = tri.weight[i].at + tri.weight[i].dy * rowY;
-            }
-            depth = tri.depth.at + tri.depth.dy * rowY;
-            colour = target.colour + static_cast<std::size_t>(y) * target.width * 4;
-            depths = target.depth + static_cast<std::size_t>(y) * target.width;
-            edges.Run(y, tri.x0, tri.x1, left, right);
-        }
-    };
-
     // The depth plane at the lanes' pixels from x on, in row y.
     [[nodiscard, gnu::always_inline]] static inline Lanes DepthAt(const GXTriangle& tri, float rowDepth,
                                                                   std::uint32_t x) {
@@ -1180,24 +1160,28 @@ struct PixelWalk {
         const BlendSource source = Source(state, src, true);
         const std::optional<std::uint32_t> fill = depthTested ? std::nullopt : FillWord(state, source);
         for (std::uint32_t y = band.From(tri.y0); y < tri.y1; y = band.After(y)) {
-            const Row row(tri, edges, target, y);
+            std::uint32_t left = 0, right = 0;
+            edges.Run(y, tri.x0, tri.x1, left, right);
+            std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
             if (fill.has_value()) {
                 const std::uint32_t word = *fill;
-                for (std::uint32_t x = row.left; x < row.right; ++x) {
-                    std::memcpy(row.colour + static_cast<std::size_t>(x) * 4, &word, 4);
+                for (std::uint32_t x = left; x < right; ++x) {
+                    std::memcpy(row + static_cast<std::size_t>(x) * 4, &word, 4);
                 }
                 continue;
             }
-            for (std::uint32_t x = row.left; x < row.right; x += kLanes) {
-                const std::uint32_t lanes = std::min(kLanes, row.right - x);
+            std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
+            const float rowDepth = tri.depth.at + tri.depth.dy * (static_cast<float>(y - tri.y0) + 0.5f);
+            for (std::uint32_t x = left; x < right; x += kLanes) {
+                const std::uint32_t lanes = std::min(kLanes, right - x);
                 LaneInts live = FirstLanes(lanes);
                 if (depthTested) {
-                    DepthTest(state, row.depths + x, DepthAt(tri, row.depth, x), lanes, live);
+                    DepthTest(state, depthRow + x, DepthAt(tri, rowDepth, x), lanes, live);
                     if (!AnySet(live)) {
                         continue;
                     }
                 }
-                Blend(source, row.colour + static_cast<std::size_t>(x) * 4, lanes, live);
+                Blend(source, row + static_cast<std::size_t>(x) * 4, lanes, live);
             }
         }
     }
@@ -1254,15 +1238,22 @@ struct PixelWalk {
         BlendSource blend = Source(state, Quad{}, false);
         const Edges edges(tri);
         for (std::uint32_t y = band.From(tri.y0); y < tri.y1; y = band.After(y)) {
-            const Row row(tri, edges, target, y);
-            const Lanes rowWeight[3] = {Splat(row.weight[0]), Splat(row.weight[1]), Splat(row.weight[2])};
-            const Lanes rowDepth = Splat(row.depth);
-            for (std::uint32_t x = row.left; x < row.right; x += kLanes) {
-                const std::uint32_t lanes = std::min(kLanes, row.right - x);
+            const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
+            Lanes rowWeight[3];
+            for (int i = 0; i < 3; ++i) {
+                rowWeight[i] = Splat(tri.weight[i].at + tri.weight[i].dy * rowY);
+            }
+            const Lanes rowDepth = Splat(tri.depth.at + tri.depth.dy * rowY);
+            std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
+            std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
+            std::uint32_t left = 0, right = 0;
+            edges.Run(y, tri.x0, tri.x1, left, right);
+            for (std::uint32_t x = left; x < right; x += kLanes) {
+                const std::uint32_t lanes = std::min(kLanes, right - x);
                 LaneInts live = FirstLanes(lanes);
                 const Lanes cx = LaneCentres(x - x0);
                 if (depthTested) {  // hidden pixels are not shaded, nor their weights divided
-                    DepthTest(zFunc, zUpdate, row.depths + x, rowDepth + depthDx * cx, lanes, live);
+                    DepthTest(zFunc, zUpdate, depthRow + x, rowDepth + depthDx * cx, lanes, live);
                     if (!AnySet(live)) {
                         continue;
                     }
@@ -1296,7 +1287,7 @@ struct PixelWalk {
                 if (channelsBlended) {
                     blend.src = Unpack(blend.packed);
                 }
-                Blend(blend, row.colour + static_cast<std::size_t>(x) * 4, lanes, live);
+                Blend(blend, row + static_cast<std::size_t>(x) * 4, lanes, live);
             }
         }
     }
@@ -1349,11 +1340,21 @@ struct PixelWalk {
         bool haveShaded = false;
         BlendSource blend = Source(state, Quad{}, false);  // the source's colours set for each group
         for (std::uint32_t y = band.From(tri.y0); y < tri.y1; y = band.After(y)) {
-            const Row row(tri, edges, target, y);
+            // The planes along the row, from the bounds' corner.
+            const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
+            float rowWeight[3];
+            for (int i = 0; i < 3; ++i) {
+                rowWeight[i] = tri.weight[i].at + tri.weight[i].dy * rowY;
+            }
+            const float rowDepth = tri.depth.at + tri.depth.dy * rowY;
             const float groupY = static_cast<float>(y & ~1u) - static_cast<float>(tri.y0) + 0.5f;
+            std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
+            std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
+            std::uint32_t left = 0, right = 0;
+            edges.Run(y, tri.x0, tri.x1, left, right);
             // A lane a pixel: the edge values, weights, depth and interpolated attributes of each.
-            for (std::uint32_t x = row.left; x < row.right; x += kLanes) {
-                const std::uint32_t lanes = std::min(kLanes, row.right - x);
+            for (std::uint32_t x = left; x < right; x += kLanes) {
+                const std::uint32_t lanes = std::min(kLanes, right - x);
                 bool live[kLanes];
                 for (std::uint32_t i = 0; i < kLanes; ++i) {
                     live[i] = i < lanes;
@@ -1365,10 +1366,10 @@ struct PixelWalk {
                 if (weighed) {
                     const Lanes cx = LaneCentres(x - tri.x0);
                     if (depthTested) {
-                        depth = DepthAt(tri, row.depth, x);
+                        depth = DepthAt(tri, rowDepth, x);
                     }
                     if (early) {  // hidden pixels are not shaded, nor their weights divided
-                        DepthTest(state, row.depths + x, depth, lanes, liveMask);
+                        DepthTest(state, depthRow + x, depth, lanes, liveMask);
                         if (!AnySet(liveMask)) {
                             continue;
                         }
@@ -1378,7 +1379,7 @@ struct PixelWalk {
                     }
                     Lanes q[3];
                     for (int i = 0; i < 3; ++i) {
-                        q[i] = Splat(row.weight[i]) + Splat(tri.weight[i].dx) * cx;
+                        q[i] = Splat(rowWeight[i]) + Splat(tri.weight[i].dx) * cx;
                     }
                     const Lanes invW = q[0] + q[1] + q[2];
                     flatHere = flat && (flatEverywhere || AllNormal(invW));
@@ -1439,12 +1440,12 @@ struct PixelWalk {
                     }
                     liveMask = LiveMask(live);
                     if (depthTested) {
-                        DepthTest(state, row.depths + x, depth, lanes, liveMask);
+                        DepthTest(state, depthRow + x, depth, lanes, liveMask);
                     }
                 }
                 blend.src = src;
                 blend.packed = Pack(src);
-                Blend(blend, row.colour + static_cast<std::size_t>(x) * 4, lanes, liveMask);
+                Blend(blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
             }
         }
     }
