@@ -4,6 +4,15 @@
 #pragma once
 #include <cstdint>
 
+namespace snd_layer3 {
+// The synthesis window over a channel's ring of 1024 values whose newest 64 start at ring (the ring
+// written twice over, so that the reads do not wrap): 32 output samples. wide: eight outputs a vector
+// (only where HasWideLanes), else four; the floats are the same either way.
+void SynthesisWindow(const float* ring, float* out, bool wide);
+// Whether this processor has the eight-float vectors.
+[[nodiscard]] bool HasWideLanes();
+}  // namespace snd_layer3
+
 namespace Snd {
 
 inline constexpr int kLayer3GranuleSamples = 576;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -100,6 +101,31 @@ TEST(Layer3Tables, HuffmanTablesAreCompletePrefixCodes) {
     for (int r = 0; r < 9; ++r) {
         EXPECT_EQ(Snd::Layer3::Bands(r).longEdge[22], kGranule) << r;
         EXPECT_EQ(Snd::Layer3::Bands(r).shortEdge[13] * 3, kGranule) << r;
+    }
+}
+
+// The eight-lane window, which the decoder takes where the processor has it, gives the four-lane window's
+// floats to the bit: the same products added in the same order for each output.
+TEST(Layer3Decoder, WideSynthesisWindowGivesTheSameFloats) {
+    if (!snd_layer3::HasWideLanes()) {
+        GTEST_SKIP() << "no eight-float vectors on this processor";
+    }
+    std::uint32_t state = 12345;
+    std::vector<float> ring(2048);
+    for (float& f : ring) {
+        state = state * 1664525u + 1013904223u;
+        f = static_cast<float>(static_cast<std::int32_t>(state)) / 65536.0f;  // about +-32768, every bit set
+    }
+    for (int offset : {0, 64, 960}) {
+        std::array<float, 32> narrow{};
+        std::array<float, 32> wide{};
+        snd_layer3::SynthesisWindow(ring.data() + offset, narrow.data(), false);
+        snd_layer3::SynthesisWindow(ring.data() + offset, wide.data(), true);
+        for (int i = 0; i < 32; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(wide[i]), std::bit_cast<std::uint32_t>(narrow[i]))
+                << "offset " << offset << ", output " << i;
+        }
+        EXPECT_NE(narrow[0], 0.0f);
     }
 }
 
