@@ -482,13 +482,42 @@ template <class Group>
     }
     std::memcpy(out, sums, sizeof sums);
 }
+// A granule's 18 slots of 32 subband samples into 576 output samples.
+template <class Group>
+[[gnu::always_inline]] inline void SynthesizeSlots(float* ring, int& offset, const float (*subbands)[32], float* out) {
+    const float* const window = GetTables().window;
+    for (int slot = 0; slot < 18; ++slot) {
+        // The 1024-value FIFO is kept as a ring, written twice (at the offset and 1024 past it) so that
+        // the window's reads run on without wrapping: the newest 64 values start at the offset.
+        offset = (offset + 1024 - 64) & 1023;
+        // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
+        float x[33];
+        Dct<32>::Run(subbands[slot], x);
+        x[32] = 0.0f;
+        for (float* to : {ring + offset, ring + offset + 1024}) {
+            for (int i = 0; i <= 16; ++i) {
+                to[i] = x[16 + i];
+            }
+            for (int i = 17; i < 48; ++i) {
+                to[i] = -x[48 - i];
+            }
+            for (int i = 48; i < 64; ++i) {
+                to[i] = -x[i - 48];
+            }
+        }
+        WindowSums<Group>(ring + offset, window, out + 32 * slot);
+    }
+}
 
 // GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and takes four lanes.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 using WideGroup = float __attribute__((vector_size(32)));
 
-[[gnu::target("arch=x86-64-v3")]] void WideWindowSums(const float* ring, const float* window, float* out) {
-    WindowSums<WideGroup>(ring, window, out);
+// Everything the synthesis calls is built here for the wider vectors too. Without contraction (the build's
+// -ffp-contract=off) or reassociation, each float operation is the one the baseline build makes.
+[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void WideSynthesize(float* ring, int& offset,
+                                                                    const float (*subbands)[32], float* out) {
+    SynthesizeSlots<WideGroup>(ring, offset, subbands, out);
 }
 #endif
 
@@ -503,16 +532,15 @@ bool HasWideLanes() {
 #endif
 }
 
-void SynthesisWindow(const float* ring, float* out, bool wide) {
-    const float* const window = GetTables().window;
+void Synthesize(float* ring, int& offset, const float (*subbands)[32], float* out, bool wide) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     if (wide) {
-        WideWindowSums(ring, window, out);
+        WideSynthesize(ring, offset, subbands, out);
         return;
     }
 #endif
     (void)wide;
-    WindowSums<Lanes>(ring, window, out);
+    SynthesizeSlots<Lanes>(ring, offset, subbands, out);
 }
 
 }  // namespace snd_layer3
@@ -1121,31 +1149,8 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
 }
 
 void CQVLayer3DecF::Synthesize(int channel, const float (*subbands)[32]) {
-    using snd_layer3::Lanes;
-    float* const v = synthesis_[channel];
     static const bool wide = snd_layer3::HasWideLanes();
-    for (int slot = 0; slot < 18; ++slot) {
-        // The 1024-value FIFO is kept as a ring, written twice (at the offset and 1024 past it) so that
-        // the window's reads run on without wrapping: the newest 64 values start at the offset.
-        int& offset = synthesisOffset_[channel];
-        offset = (offset + 1024 - 64) & 1023;
-        // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
-        float x[33];
-        snd_layer3::Dct<32>::Run(subbands[slot], x);
-        x[32] = 0.0f;
-        for (float* to : {v + offset, v + offset + 1024}) {
-            for (int i = 0; i <= 16; ++i) {
-                to[i] = x[16 + i];
-            }
-            for (int i = 17; i < 48; ++i) {
-                to[i] = -x[48 - i];
-            }
-            for (int i = 48; i < 64; ++i) {
-                to[i] = -x[i - 48];
-            }
-        }
-        snd_layer3::SynthesisWindow(v + offset, output_[channel] + 32 * slot, wide);
-    }
+    snd_layer3::Synthesize(synthesis_[channel], synthesisOffset_[channel], subbands, output_[channel], wide);
 }
 
 }  // namespace Snd
