@@ -159,8 +159,7 @@ std::vector<sParticle> StreamReference(const cTime& now) {
                     continue;
                 }
                 const cTime birth = b->mpParticles[i].mTime;
-                const std::uint32_t seed =
-                    slotSeed + static_cast<std::uint32_t>((birth - e->mSeedTimeBase).mTicks);
+                const std::uint32_t seed = slotSeed + static_cast<std::uint32_t>((birth - e->mSeedTimeBase).mTicks);
                 if (const auto p = StreamParticle(seed, (now - birth).mTicks, (b->mReleaseBits & (1u << i)) != 0)) {
                     particles.push_back(*p);
                 }
@@ -203,8 +202,8 @@ std::string CheckedFrame(CountingRenderer& renderer, const cTime& now) {
                    std::to_string(s.mRotZ) + ", size " + std::to_string(s.mSizeX) + ", colour " +
                    std::to_string(s.mRGBA) + ", flips " + std::to_string(s.mPos1.w) + "; the formulas give (" +
                    std::to_string(x.mPos.x) + ", " + std::to_string(x.mPos.y) + ", " + std::to_string(x.mPos.z) +
-                   "), " + std::to_string(x.mRotZ) + ", " + std::to_string(x.mSizeX) + ", " +
-                   std::to_string(x.mRGBA) + ", " + std::to_string(x.mPos1.w);
+                   "), " + std::to_string(x.mRotZ) + ", " + std::to_string(x.mSizeX) + ", " + std::to_string(x.mRGBA) +
+                   ", " + std::to_string(x.mPos1.w);
         }
     }
     return {};

@@ -454,7 +454,6 @@ bool IsShort(const SideInfo& si) {
     return si.windowSwitching != 0 && si.blockType == 2;
 }
 
-
 namespace {
 
 // Each output's sum in the order of the window's terms, whatever the lanes' width: a lane group of
@@ -482,6 +481,7 @@ template <class Group>
     }
     std::memcpy(out, sums, sizeof sums);
 }
+
 // A granule's 18 slots of 32 subband samples into 576 output samples.
 template <class Group>
 [[gnu::always_inline]] inline void SynthesizeSlots(float* ring, int& offset, const float (*subbands)[32], float* out) {
