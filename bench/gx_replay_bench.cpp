@@ -1,7 +1,8 @@
 // The host rasteriser on frames the program drew (bench/frames: the game select menu, a Classic game on
 // the board and a mini-game in play, at 640 x 448 with the program's own anti-aliasing, and the board
 // single-sampled; recorded by bench/capture_frames.sh): display copies and their pixels a second, on one
-// thread and on four (the most the rasteriser uses), beside
+// thread and on four (the most the rasteriser uses), each first checked to draw every copy as the hashes
+// the rasteriser's test keeps (platform/tests/golden/recorded_frames.txt), beside
 //   - FillLimit: the machine's fill limit, a plain store loop writing the same pixels;
 //   - OSMesa: Mesa's software OpenGL drawing the same triangles with the same textures, blending and
 //     depth tests (gx_gl_peer.h).
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -26,6 +26,7 @@
 #include "platform/gx/png_image.h"
 #include "platform/gx/rasteriser.h"
 #include "platform/gx/rasteriser_bands.h"
+#include "platform/gx/replay_hashes.h"
 #include "platform/gx/screen_picture.h"
 
 namespace {
@@ -48,14 +49,34 @@ Host::GXReplay* Recording(const std::string& scene, std::string* error) {
     return slot.get();
 }
 
-void Replay(Host::GXReplay& replay, Host::GXRasteriser& rasteriser) {
-    for (const Host::GXReplay::Step& step : replay.steps) {
-        if (step.fill) {
-            std::memcpy(replay.Memory() + step.offset, step.bytes.data(), step.bytes.size());
-        } else {
-            static_cast<void>(rasteriser.Run(step.call));
+// The lines the rasteriser's test keeps for the recording's copies (Host::GXCopyHashes), empty where the file
+// is missing.
+std::string KeptHashes(const std::string& scene) {
+    std::ifstream in(std::string(VANTOR_BENCH_SOURCE_DIR) + "/../platform/tests/golden/recorded_frames.txt");
+    std::string lines, line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(scene + " ")) {
+            lines += line + "\n";
         }
     }
+    return lines;
+}
+
+// Whether the host rasteriser on that many threads draws every copy of the recording as the kept hashes say;
+// else the benchmark is skipped with the reason.
+bool PixelsKept(benchmark::State& state, Host::GXReplay& replay, const std::string& scene, std::uint32_t threads) {
+    const std::string kept = KeptHashes(scene);
+    Host::GXRasteriser rasteriser;
+    rasteriser.SetThreads(threads);
+    if (kept.empty()) {
+        state.SkipWithError("no kept hashes for the recording's copies");
+        return false;
+    }
+    if (Host::GXCopyHashes(replay, rasteriser, scene) != kept) {
+        state.SkipWithError("the copies' pixels differ from the kept hashes");
+        return false;
+    }
+    return true;
 }
 
 // Seconds the host rasteriser on that many threads takes for one display copy of the recording, and its
@@ -63,9 +84,9 @@ void Replay(Host::GXReplay& replay, Host::GXRasteriser& rasteriser) {
 double SecondsPerFrame(Host::GXReplay& replay, std::uint32_t threads, Host::GXPicture* last) {
     Host::GXRasteriser rasteriser;
     rasteriser.SetThreads(threads);
-    Replay(replay, rasteriser);  // warm
+    Host::ReplayGX(replay, rasteriser);  // warm
     const auto start = std::chrono::steady_clock::now();
-    Replay(replay, rasteriser);
+    Host::ReplayGX(replay, rasteriser);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (last != nullptr) {
         *last = rasteriser.Display();
@@ -117,12 +138,15 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
         return;
     }
     const auto threads = static_cast<std::uint32_t>(state.range(0));
+    if (!PixelsKept(state, *replay, scene, threads)) {
+        return;
+    }
     const std::uint64_t pixels = DisplayPixels(*replay, threads);
     Host::GXRasteriser rasteriser;
     rasteriser.SetThreads(threads);
     const double cpuStart = ProcessSeconds();
     for (auto _ : state) {
-        Replay(*replay, rasteriser);
+        Host::ReplayGX(*replay, rasteriser);
         benchmark::DoNotOptimize(rasteriser.Display().rgba.data());
     }
     const double cpu = ProcessSeconds() - cpuStart;
@@ -133,6 +157,10 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
     state.counters["frames_per_second_on_free_cores"] = static_cast<double>(state.iterations()) *
                                                         replay->displayCopies /
                                                         std::max(cpu - bands.all + bands.slowest, 1.0e-9);
+    // Where a frame's CPU time goes: the bands' runs of every thread, and the rest (set-up, decoding, waits).
+    const double frames = static_cast<double>(state.iterations()) * replay->displayCopies;
+    state.counters["band_cpu_ms_per_frame"] = 1.0e3 * bands.all / frames;
+    state.counters["other_cpu_ms_per_frame"] = 1.0e3 * (cpu - bands.all) / frames;
     Rates(state, replay->displayCopies, pixels);
     state.counters["triangles_per_frame"] = static_cast<double>(rasteriser.TrianglesDrawn()) /
                                             (static_cast<double>(state.iterations()) * replay->displayCopies);

@@ -2,11 +2,13 @@
 // same objects walked in a boost::intrusive::list and found by name in an absl::flat_hash_map; binding
 // and parking 10,000 references by name; and the longest chain of the name table and of the pending
 // reference table for those names. The lookups are timed with the name alone (the manager hashes it) and
-// with its hash given, as the references pass it. Before timing, every name and some that no hybrid has
+// with its hash given, as the references pass it, and the names' hashes alone, the manager's beside the
+// map's. Before timing, every name and some that no hybrid has
 // are looked up in both, which must give the same hybrid (or none).
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
 
 #include <algorithm>
 #include <boost/intrusive/list.hpp>
@@ -197,6 +199,32 @@ void BM_FlatHashMapNameLookup(benchmark::State& state) {
     }
 }
 
+// The hashes alone, over the names the lookups take: the manager's, whose steps wait one on another a
+// character at a time, and the one the map keys its names by.
+std::vector<std::string> EntityNames(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("entity_" + std::to_string(i));
+    }
+    return names;
+}
+
+void BM_ManagerNameHash(benchmark::State& state) {
+    const std::vector<std::string> names = EntityNames(static_cast<int>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ELFHASH::BuildHash(names[i++ % names.size()].c_str()));
+    }
+}
+
+void BM_FlatHashMapNameHash(benchmark::State& state) {
+    const std::vector<std::string> names = EntityNames(static_cast<int>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(absl::Hash<std::string_view>{}(std::string_view(names[i++ % names.size()])));
+    }
+}
+
 // Every reference detached and parked (its hybrid's stream unloads), then bound again (the stream is
 // prepared again): one cycle of each per iteration.
 void BM_ReferenceParkAndBind(benchmark::State& state) {
@@ -227,6 +255,8 @@ BENCHMARK(BM_IntrusiveListTick)->Arg(2000)->Arg(10000);
 BENCHMARK(BM_ManagerNameLookup)->Arg(2000)->Arg(10000);
 BENCHMARK(BM_ManagerHashedNameLookup)->Arg(2000)->Arg(10000);
 BENCHMARK(BM_FlatHashMapNameLookup)->Arg(2000)->Arg(10000);
+BENCHMARK(BM_ManagerNameHash)->Arg(10000);
+BENCHMARK(BM_FlatHashMapNameHash)->Arg(10000);
 BENCHMARK(BM_ReferenceParkAndBind)->Arg(10000);
 
 }  // namespace

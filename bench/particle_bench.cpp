@@ -1,11 +1,13 @@
 // Particles: the effects runtime's update and evaluation of 512 streaming emitters (about 9,200 live particles,
 // each rebuilt from its seed and age every frame) beside Irrlicht's particle system on its null driver doing
 // the same (512 systems, a point emitter and a gravity affector each, its particles kept and moved every
-// frame and turned into billboards); the shader-core renderer writing sprite quads and ribbon segments
+// frame and turned into billboards), after one frame of ours has been checked against the evaluation's
+// formulas worked out for the stream's behaviour; the shader-core renderer writing sprite quads and ribbon segments
 // into the frame's display lists beside memcpy of the same bytes; and the same renderer drawing mesh
 // particles, the demo disc's coin model a particle, into the frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "assets/manager/asset_manager.h"
 #include "bench/irrlicht_particles_peer.h"
 #include "effects/ParticleRender/particle_render_sc.h"
+#include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
 #include "effects/PyraRuntime/pyra_asset_handlers.h"
@@ -66,6 +69,9 @@ constexpr const char* kStream = R"(<PYRA_EFFECT name="bench.pef">
         VEL_BASE = 0, 2, 0
         VEL_VARIANCE = 1, 1, 1
         ACC_BASE = 0, -4, 0
+        SCALE = 1
+        TIME_SCALE = 1
+        ALPHA_FADEOUT = 1
         SIZEXYZ_BASE = 0.5, 0.5, 0.5
         RGBA0 = 128, 128, 128, 128
         RGBA1 = 128, 64, 32, 0
@@ -81,17 +87,127 @@ constexpr const char* kStream = R"(<PYRA_EFFECT name="bench.pef">
 }
 )";
 
-// Counts what the driver hands over: the evaluation without any drawing.
+// Counts what the driver hands over: the evaluation without any drawing. While a record is given it also
+// keeps a copy of every particle.
 class CountingRenderer final : public iParticleRender {
 public:
     void Render(sParticle* particles, cMatrix**, std::uint32_t count, std::uint32_t, cParticleEmitter*) override {
         mParticles += count;
         benchmark::DoNotOptimize(particles[0].mPos.x);
+        if (mpRecord != nullptr) {
+            mpRecord->insert(mpRecord->end(), particles, particles + count);
+        }
     }
     void TextureRegister(Pyra::Bin::cParticleMaterial*, const char*) override {}
     void TextureUnRegister(Pyra::Bin::cParticleMaterial*) override {}
     std::uint64_t mParticles = 0;
+    std::vector<sParticle>* mpRecord = nullptr;
 };
+
+// A particle of the stream (the behaviour of kStream) evaluated from its seed and age by the formulas
+// themselves, with the generator stepped one draw at a time; nothing when it is dead.
+std::optional<sParticle> StreamParticle(std::uint32_t seedValue, std::int32_t ageTicks, bool released) {
+    cParticleRandomSeed seed;
+    seed.mSeed = seedValue;
+    float a = static_cast<float>(ageTicks) / static_cast<float>(cTime::kTicksPerSecond);
+    const float life = seed.Build(1.0f, 0.0f);
+    if (a > life || a < 0.0f) {
+        return std::nullopt;
+    }
+    a *= seed.Build(1.0f, 0.0f);  // the time scale
+    const std::uint32_t u = seed.DrawBit();
+    const std::uint32_t v = seed.DrawBit();
+    const float te = a;  // no drag
+    cVector p;
+    cVector vel;
+    cVector acc;
+    seed.Build(p, cVector(0.0f, 0.0f, 0.0f, 0.0f), cVector(1.0f, 1.0f, 1.0f, 0.0f));
+    seed.Build(vel, cVector(0.0f, 2.0f, 0.0f, 0.0f), cVector(1.0f, 1.0f, 1.0f, 0.0f));
+    seed.Build(acc, cVector(0.0f, -4.0f, 0.0f, 0.0f), cVector(0.0f, 0.0f, 0.0f, 0.0f));
+    sParticle out{};
+    // Scale 1 and no force: the position is the motion alone.
+    out.mPos = cVector(p.x + te * vel.x + te * te * acc.x, p.y + te * vel.y + te * te * acc.y,
+                       p.z + te * vel.z + te * te * acc.z, 1.0f);
+    const float rz0 = seed.Build(0.0f, 0.0f);
+    const float rz1 = seed.Build(0.0f, 4.0f);
+    const float rz2 = seed.Build(0.0f, 0.0f);
+    out.mRotX = out.mRotY = 0.0f;
+    out.mRotZ = rz0 + te * rz1 + te * te * rz2;
+    const float s0 = seed.Build(0.5f, 0.0f);
+    const float s1 = seed.Build(0.0f, 0.0f);
+    const float s2 = seed.Build(0.0f, 0.0f);
+    out.mSizeX = out.mSizeY = out.mSizeZ = s0 + a * s1 + a * a * s2;
+    out.mPos1 = cVector(0.0f, 0.0f, 0.0f, static_cast<float>(u | (v << 1) | (released ? 4u : 0u)));
+    out.mRGBA = 0x80808080u;  // RGBA0, no variance, no steps, no fade
+    out.mFrame = 0.0f;
+    return out;
+}
+
+// Every live particle as the driver will hand them over at now: emitter by emitter, bucket by bucket, slot by
+// slot, each slot's seed the next step of its bucket's generator plus the particle's birth ticks.
+std::vector<sParticle> StreamReference(const cTime& now) {
+    std::vector<sParticle> particles;
+    for (const cParticleEmitter* e = cParticleEmitterManager::mSingleton.Used(); e != nullptr; e = e->mpNext) {
+        if ((e->mFlags & cParticleEmitter::kVisible) == 0) {
+            continue;
+        }
+        for (const cParticleBucket* b = e->mpBucket; b != nullptr; b = b->mpEmitterNext) {
+            cParticleRandomSeed slots = b->mRandomSeed;
+            for (std::uint32_t i = 0; i < cParticleBucket::kSlots && (b->mActiveBits >> i) != 0; ++i) {
+                const std::uint32_t slotSeed = slots.Step();
+                if ((b->mActiveBits & (1u << i)) == 0) {
+                    continue;
+                }
+                const cTime birth = b->mpParticles[i].mTime;
+                const std::uint32_t seed = slotSeed + static_cast<std::uint32_t>((birth - e->mSeedTimeBase).mTicks);
+                if (const auto p = StreamParticle(seed, (now - birth).mTicks, (b->mReleaseBits & (1u << i)) != 0)) {
+                    particles.push_back(*p);
+                }
+            }
+        }
+    }
+    return particles;
+}
+
+[[nodiscard]] bool SameParticle(const sParticle& x, const sParticle& y) {
+    const auto same = [](const cVector& a, const cVector& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    };
+    return same(x.mPos, y.mPos) && same(x.mPos1, y.mPos1) && x.mRotX == y.mRotX && x.mRotY == y.mRotY &&
+           x.mRotZ == y.mRotZ && x.mRGBA == y.mRGBA && x.mSizeX == y.mSizeX && x.mSizeY == y.mSizeY &&
+           x.mSizeZ == y.mSizeZ && x.mFrame == y.mFrame;
+}
+
+// Renders one frame at now, checking every particle against the reference; the fault, or empty.
+std::string CheckedFrame(CountingRenderer& renderer, const cTime& now) {
+    const std::vector<sParticle> expected = StreamReference(now);
+    std::vector<sParticle> seen;
+    renderer.mpRecord = &seen;
+    cPyraFX::Render(now, 0, 0, 63);
+    renderer.mpRecord = nullptr;
+    // A full stream: 18 a second for a second, less those at the very end of their life.
+    if (expected.size() < std::size_t{17} * kEmitters) {
+        return "the stream has " + std::to_string(expected.size()) + " particles, the runtime drew " +
+               std::to_string(seen.size());
+    }
+    if (seen.size() != expected.size()) {
+        return "the runtime drew " + std::to_string(seen.size()) + " particles of " + std::to_string(expected.size());
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (!SameParticle(seen[i], expected[i])) {
+            const sParticle& s = seen[i];
+            const sParticle& x = expected[i];
+            return "particle " + std::to_string(i) + " is at (" + std::to_string(s.mPos.x) + ", " +
+                   std::to_string(s.mPos.y) + ", " + std::to_string(s.mPos.z) + "), rotation " +
+                   std::to_string(s.mRotZ) + ", size " + std::to_string(s.mSizeX) + ", colour " +
+                   std::to_string(s.mRGBA) + ", flips " + std::to_string(s.mPos1.w) + "; the formulas give (" +
+                   std::to_string(x.mPos.x) + ", " + std::to_string(x.mPos.y) + ", " + std::to_string(x.mPos.z) +
+                   "), " + std::to_string(x.mRotZ) + ", " + std::to_string(x.mSizeX) + ", " + std::to_string(x.mRGBA) +
+                   ", " + std::to_string(x.mPos1.w);
+        }
+    }
+    return {};
+}
 
 void BM_PyraParticles_UpdateAndEvaluate(benchmark::State& state) {
     EffectsTestAllocator heap;
@@ -120,10 +236,17 @@ void BM_PyraParticles_UpdateAndEvaluate(benchmark::State& state) {
         fx.mpLocator->Update(m, cTime{now});
         cPyraFX::TriggerUpdate(fx.mpTrigger, 1, cTime{now});
     }
-    // Two seconds to fill up.
+    // Two seconds to fill up, drawn as the game draws them: the draws free the slots of the dead.
     for (int f = 0; f < 120; ++f) {
         now += kFrame;
         cPyraFX::Update(cTime{now}, 0);
+        cPyraFX::Render(cTime{now}, 0, 0, 63);
+    }
+    now += kFrame;
+    cPyraFX::Update(cTime{now}, 0);
+    // A fault skips the timed frames (the loop runs none once an error is set); the teardown still runs.
+    if (const std::string fault = CheckedFrame(renderer, cTime{now}); !fault.empty()) {
+        state.SkipWithError(fault.c_str());
     }
     renderer.mParticles = 0;
     for (auto _ : state) {
@@ -132,7 +255,7 @@ void BM_PyraParticles_UpdateAndEvaluate(benchmark::State& state) {
         cPyraFX::Render(cTime{now}, 0, 0, 63);
     }
     state.counters["particles_per_frame"] =
-        static_cast<double>(renderer.mParticles) / static_cast<double>(state.iterations());
+        static_cast<double>(renderer.mParticles) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.SetItemsProcessed(static_cast<std::int64_t>(renderer.mParticles));
     for (cPyraInstance& fx : instances) {
         fx.DeInit();

@@ -26,6 +26,29 @@ TEST(ElfHash, FoldsCaseAndStops) {
     EXPECT_NE(ELFHASH::BuildHash("Ab", 'a'), ELFHASH::BuildHash("b"));  // the stop compares before folding
 }
 
+// Names long enough that the top bits fold back at most steps, bytes of 0x80 and above (sign-extended before
+// the add), and letters on either side of the folded range: the values of the plain ELF hash of the folded name.
+TEST(ElfHash, MatchesTheElfHashOfLongNames) {
+    static_assert(ELFHASH::BuildHash("entity_9999") == 0x0B9E97C9u);
+    const struct {
+        const char* name;
+        char stop;
+        std::uint32_t hash;
+    } cases[] = {
+        {"entity_9999", 0, 0x0B9E97C9u},
+        {"ENTITY_9999", 0, 0x0B9E97C9u},
+        {"a long name of many characters", 0, 0x07F77443u},
+        {"ZZZZZZZZZZZZZZZZ", 0, 0x044C665Au},
+        {"~~~~~~~~~~", 0, 0x066E443Eu},
+        {"@[`{@[`{@[`{", 0, 0x051E3E1Bu},
+        {"\xe9t\xe9_caf\xe9_\xff\x80", 0, 0x065B3CD0u},
+        {"HybridClassManager.Extra", '.', 0x0F196FB2u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ELFHASH::BuildHash(c.name, c.stop), c.hash) << c.name;
+    }
+}
+
 TEST(SdbmHash, HandlesEmptyInput) {
     const std::uint8_t one = 0x41;
     EXPECT_EQ(TOLV::Common::HashMem_SDBM(nullptr, 4), 0u);

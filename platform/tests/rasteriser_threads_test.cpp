@@ -3,17 +3,14 @@
 // drawn again, blending, depth and many triangles crossing the bands.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gx/gx_recording.h"
 #include "platform/gx/rasteriser.h"
 #include "platform/gx/rasteriser_draw.h"
+#include "platform/gx/replay_hashes.h"
 #include "tests/support/golden.h"
 
 namespace rasteriser_threads_test {
@@ -21,22 +18,12 @@ namespace rasteriser_threads_test {
 using Host::GXOp;
 using Host::GXRasteriser;
 
-// Replays a recording, calling seen(call, rasteriser) after each of its calls until it returns false.
-void Replay(const std::string& scene, GXRasteriser& rasteriser,
-            const std::function<bool(const Host::GXCall&, GXRasteriser&)>& seen) {
+// A recording of bench/frames (empty, the test failed, where it does not load).
+Host::GXReplay Recording(const std::string& scene) {
     Host::GXReplay replay;
     std::string error;
-    ASSERT_TRUE(Host::LoadGXReplay("bench/frames/" + scene + ".gxr.gz", replay, &error)) << error;
-    for (const Host::GXReplay::Step& step : replay.steps) {
-        if (step.fill) {
-            std::memcpy(replay.Memory() + step.offset, step.bytes.data(), step.bytes.size());
-            continue;
-        }
-        static_cast<void>(rasteriser.Run(step.call));
-        if (!seen(step.call, rasteriser)) {
-            break;
-        }
-    }
+    EXPECT_TRUE(Host::LoadGXReplay("bench/frames/" + scene + ".gxr.gz", replay, &error)) << error;
+    return replay;
 }
 
 // What a replay shows: every display copy's picture and the frame buffer after it.
@@ -47,10 +34,11 @@ std::vector<std::vector<std::uint8_t>> Replay(const std::string& scene, std::uin
     EXPECT_EQ(rasteriser.Threads(), threads);
     rasteriser.SetPortableShading(portable);
     std::vector<std::vector<std::uint8_t>> shown;
-    Replay(scene, rasteriser, [&](const Host::GXCall& call, GXRasteriser& r) {
+    Host::GXReplay replay = Recording(scene);
+    Host::ReplayGX(replay, rasteriser, [&](const Host::GXCall& call) {
         if (call.op == GXOp::CopyDisp) {
-            shown.push_back(r.Display().rgba);
-            shown.push_back(r.FrameBuffer().rgba);
+            shown.push_back(rasteriser.Display().rgba);
+            shown.push_back(rasteriser.FrameBuffer().rgba);
         }
         return shown.size() < 2 * displayCopies;
     });
@@ -105,47 +93,13 @@ TEST(RasteriserThreadsTest, ABandStepsOverTheRowsItHolds) {
     }
 }
 
-// FNV-1a, 64 bits.
-std::uint64_t Hash(const std::uint8_t* bytes, std::size_t size) {
-    std::uint64_t h = 0xCBF29CE484222325u;
-    for (std::size_t i = 0; i < size; ++i) {
-        h = (h ^ bytes[i]) * 0x100000001B3u;
-    }
-    return h;
-}
-
-// A line for every copy of a replay: a hash of what it writes (a texture copy's bytes, a display copy's
-// picture) and of the frame buffer after it.
+// The line of every copy of a replay (Host::GXCopyHashes).
 std::string CopyHashes(const char* scene, std::uint32_t threads, bool portable) {
-    std::string lines;
-    std::array<std::uint32_t, 3> destination{};  // the texture copy's width, height and format
+    Host::GXReplay replay = Recording(scene);
     GXRasteriser rasteriser;
     rasteriser.SetThreads(threads);
     rasteriser.SetPortableShading(portable);
-    Replay(scene, rasteriser, [&](const Host::GXCall& call, GXRasteriser& r) {
-        const auto& a = call.args;
-        std::uint64_t written = 0;
-        if (call.op == GXOp::TexCopyDst) {
-            destination = {a[0], a[1], a[2]};
-            return true;
-        }
-        if (call.op == GXOp::CopyTex) {
-            const auto* at =
-                reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(std::uint64_t{a[1]} << 32 | a[0]));
-            written = Hash(at, Host::GXTextureBytes(destination[2], destination[0], destination[1], 1));
-        } else if (call.op == GXOp::CopyDisp) {
-            written = Hash(r.Display().rgba.data(), r.Display().rgba.size());
-        } else {
-            return true;
-        }
-        const std::vector<std::uint8_t>& frame = r.FrameBuffer().rgba;
-        char line[96];
-        std::snprintf(line, sizeof line, "%s %s %016" PRIx64 " frame buffer %016" PRIx64 "\n", scene,
-                      call.op == GXOp::CopyTex ? "texture" : "display", written, Hash(frame.data(), frame.size()));
-        lines += line;
-        return true;
-    });
-    return lines;
+    return Host::GXCopyHashes(replay, rasteriser, scene);
 }
 
 // The pixels of the recordings stay as they are, on one thread with this processor's path and on four with

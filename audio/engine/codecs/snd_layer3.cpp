@@ -454,6 +454,95 @@ bool IsShort(const SideInfo& si) {
     return si.windowSwitching != 0 && si.blockType == 2;
 }
 
+namespace {
+
+// Each output's sum in the order of the window's terms, whatever the lanes' width: a lane group of
+// Lanes holds consecutive outputs, each lane's arithmetic the scalar arithmetic in the same order.
+template <class Group>
+[[gnu::always_inline]] inline void WindowSums(const float* ring, const float* window, float* out) {
+    constexpr int kWidth = static_cast<int>(sizeof(Group) / sizeof(float));
+    constexpr int kGroups = 32 / kWidth;
+    Group sums[kGroups] = {};
+    for (int i = 0; i < 8; ++i) {
+        const float* near = ring + 128 * i;
+        const float* far = near + 96;
+        const float* nearWindow = window + 64 * i;
+        const float* farWindow = nearWindow + 32;
+        for (int g = 0; g < kGroups; ++g) {
+            Group a;
+            Group b;
+            std::memcpy(&a, near + kWidth * g, sizeof a);
+            std::memcpy(&b, nearWindow + kWidth * g, sizeof b);
+            sums[g] += a * b;
+            std::memcpy(&a, far + kWidth * g, sizeof a);
+            std::memcpy(&b, farWindow + kWidth * g, sizeof b);
+            sums[g] += a * b;
+        }
+    }
+    std::memcpy(out, sums, sizeof sums);
+}
+
+// A granule's 18 slots of 32 subband samples into 576 output samples.
+template <class Group>
+[[gnu::always_inline]] inline void SynthesizeSlots(float* ring, int& offset, const float (*subbands)[32], float* out) {
+    const float* const window = GetTables().window;
+    for (int slot = 0; slot < 18; ++slot) {
+        // The 1024-value FIFO is kept as a ring, written twice (at the offset and 1024 past it) so that
+        // the window's reads run on without wrapping: the newest 64 values start at the offset.
+        offset = (offset + 1024 - 64) & 1023;
+        // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
+        float x[33];
+        Dct<32>::Run(subbands[slot], x);
+        x[32] = 0.0f;
+        for (float* to : {ring + offset, ring + offset + 1024}) {
+            for (int i = 0; i <= 16; ++i) {
+                to[i] = x[16 + i];
+            }
+            for (int i = 17; i < 48; ++i) {
+                to[i] = -x[48 - i];
+            }
+            for (int i = 48; i < 64; ++i) {
+                to[i] = -x[i - 48];
+            }
+        }
+        WindowSums<Group>(ring + offset, window, out + 32 * slot);
+    }
+}
+
+// GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and takes four lanes.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+using WideGroup = float __attribute__((vector_size(32)));
+
+// Everything the synthesis calls is built here for the wider vectors too. Without contraction (the build's
+// -ffp-contract=off) or reassociation, each float operation is the one the baseline build makes.
+[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void WideSynthesize(float* ring, int& offset,
+                                                                    const float (*subbands)[32], float* out) {
+    SynthesizeSlots<WideGroup>(ring, offset, subbands, out);
+}
+#endif
+
+}  // namespace
+
+bool HasWideLanes() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("x86-64-v3") != 0;
+#else
+    return false;
+#endif
+}
+
+void Synthesize(float* ring, int& offset, const float (*subbands)[32], float* out, bool wide) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (wide) {
+        WideSynthesize(ring, offset, subbands, out);
+        return;
+    }
+#endif
+    (void)wide;
+    SynthesizeSlots<Lanes>(ring, offset, subbands, out);
+}
+
 }  // namespace snd_layer3
 
 namespace Snd {
@@ -1060,46 +1149,8 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
 }
 
 void CQVLayer3DecF::Synthesize(int channel, const float (*subbands)[32]) {
-    using snd_layer3::Lanes;
-    const snd_layer3::Tables& t = snd_layer3::GetTables();
-    float* const v = synthesis_[channel];
-    for (int slot = 0; slot < 18; ++slot) {
-        // The 1024-value FIFO is kept as a ring, written twice (at the offset and 1024 past it) so that
-        // the window's reads run on without wrapping: the newest 64 values start at the offset.
-        int& offset = synthesisOffset_[channel];
-        offset = (offset + 1024 - 64) & 1023;
-        // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
-        float x[33];
-        snd_layer3::Dct<32>::Run(subbands[slot], x);
-        x[32] = 0.0f;
-        for (float* to : {v + offset, v + offset + 1024}) {
-            for (int i = 0; i <= 16; ++i) {
-                to[i] = x[16 + i];
-            }
-            for (int i = 17; i < 48; ++i) {
-                to[i] = -x[48 - i];
-            }
-            for (int i = 48; i < 64; ++i) {
-                to[i] = -x[i - 48];
-            }
-        }
-        // Each output's sum in the order of the window's terms, four outputs a lane group.
-        Lanes sums[8] = {};
-        for (int i = 0; i < 8; ++i) {
-            const float* near = v + offset + 128 * i;
-            const float* far = near + 96;
-            const float* nearWindow = t.window + 64 * i;
-            const float* farWindow = nearWindow + 32;
-            for (int g = 0; g < 8; ++g) {
-                sums[g] += snd_layer3::LoadLanes(near + 4 * g) * snd_layer3::LoadLanes(nearWindow + 4 * g);
-                sums[g] += snd_layer3::LoadLanes(far + 4 * g) * snd_layer3::LoadLanes(farWindow + 4 * g);
-            }
-        }
-        float* out = output_[channel] + 32 * slot;
-        for (int g = 0; g < 8; ++g) {
-            snd_layer3::StoreLanes(out + 4 * g, sums[g]);
-        }
-    }
+    static const bool wide = snd_layer3::HasWideLanes();
+    snd_layer3::Synthesize(synthesis_[channel], synthesisOffset_[channel], subbands, output_[channel], wide);
 }
 
 }  // namespace Snd

@@ -4,6 +4,16 @@
 #pragma once
 #include <cstdint>
 
+namespace snd_layer3 {
+// A granule's synthesis: 18 slots of 32 subband samples into 576 output samples, through a channel's ring
+// of 1024 values (written twice over, so that the window's reads do not wrap) whose newest 64 start at
+// offset. wide: eight outputs a vector and the wider build of the DCT (only where HasWideLanes), else four;
+// the floats are the same either way.
+void Synthesize(float* ring, int& offset, const float (*subbands)[32], float* out, bool wide);
+// Whether this processor has the eight-float vectors.
+[[nodiscard]] bool HasWideLanes();
+}  // namespace snd_layer3
+
 namespace Snd {
 
 inline constexpr int kLayer3GranuleSamples = 576;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -100,6 +101,39 @@ TEST(Layer3Tables, HuffmanTablesAreCompletePrefixCodes) {
     for (int r = 0; r < 9; ++r) {
         EXPECT_EQ(Snd::Layer3::Bands(r).longEdge[22], kGranule) << r;
         EXPECT_EQ(Snd::Layer3::Bands(r).shortEdge[13] * 3, kGranule) << r;
+    }
+}
+
+// The wide synthesis, which the decoder takes where the processor has eight-float vectors, gives the
+// four-lane synthesis's floats to the bit, granule after granule through the ring they carry over.
+TEST(Layer3Decoder, WideSynthesisGivesTheSameFloats) {
+    if (!snd_layer3::HasWideLanes()) {
+        GTEST_SKIP() << "no eight-float vectors on this processor";
+    }
+    std::uint32_t state = 12345;
+    std::vector<float> narrowRing(2048, 0.0f);
+    std::vector<float> wideRing(2048, 0.0f);
+    int narrowOffset = 0;
+    int wideOffset = 0;
+    for (int granule = 0; granule < 3; ++granule) {
+        float subbands[18][32];
+        for (auto& slot : subbands) {
+            for (float& f : slot) {
+                state = state * 1664525u + 1013904223u;
+                f = static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;  // every bit set
+            }
+        }
+        std::vector<float> narrow(static_cast<std::size_t>(kGranule));
+        std::vector<float> wide(static_cast<std::size_t>(kGranule));
+        snd_layer3::Synthesize(narrowRing.data(), narrowOffset, subbands, narrow.data(), false);
+        snd_layer3::Synthesize(wideRing.data(), wideOffset, subbands, wide.data(), true);
+        ASSERT_EQ(wideOffset, narrowOffset);
+        for (int i = 0; i < kGranule; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(wide[static_cast<std::size_t>(i)]),
+                      std::bit_cast<std::uint32_t>(narrow[static_cast<std::size_t>(i)]))
+                << "granule " << granule << ", sample " << i;
+        }
+        EXPECT_NE(narrow[kGranule - 1], 0.0f);
     }
 }
 
