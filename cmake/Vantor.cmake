@@ -103,6 +103,14 @@ if(VANTOR_DISC_FROM)
         COMMENT "The ${VANTOR_DISC_FROM} tree's demo disc" VERBATIM)
     # Run at every build, so that a change to the disc's sources reaches the other tree's disc.
     add_custom_target(vantor_demo_disc ALL COMMAND ${command} DEPENDS ${VANTOR_DEMO_DISC_STAMP} VERBATIM)
+else()
+    # A tree that played another's disc and now writes its own (make test's release tree, configured again by
+    # make play) drops the links first: its tools would otherwise write through them into the other tree.
+    foreach(name disc disc.stamp)
+        if(IS_SYMLINK ${CMAKE_BINARY_DIR}/${name})
+            file(REMOVE ${CMAKE_BINARY_DIR}/${name})
+        endif()
+    endforeach()
 endif()
 
 # vantor_run_depends(<test> [DISC] [targets...]): what a test executable's runs need built, the programs it

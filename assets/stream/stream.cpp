@@ -71,7 +71,8 @@ VoskStreamUnloader& StreamUnloader() {
     static VoskStreamUnloader unloader;
     return unloader;
 }
-Stream gStream;
+// Its buffer tables are zeros and nulls: built by the compiler, not cleared at start-up.
+constinit Stream gStream;
 
 [[nodiscard]] bool PrepareComplete() {
     const iRenderFrameworkServices* render = Service<iRenderFrameworkServices>::Get();

@@ -3,9 +3,9 @@
 
 Each game starts the program as a person does (the boot, the title, the game select's Tellus edition), sets up
 a Classic game with the default options and house rules, and has every person at remote 0 answer each question
-the trace shows with B, RIGHT and A. Remote 1, which the set-up disconnects, only watches: it waits for each
-go's start, for at most the limit of game time a go may take, so a go that outlasts it (a stall) is named on
-standard error by the program itself. A game passes when the pay-off names its winner, the title comes back
+the trace shows with B, RIGHT and A, taking a trade a computer seat offers now and then (see answers). Remote 1,
+which the set-up disconnects, only watches: it waits for each go's start, for at most the limit of game time a
+go may take, so a go that outlasts it (a stall) is named on standard error by the program itself. A game passes when the pay-off names its winner, the title comes back
 (the person's next presses launch the game select's edition again), and the run neither aborts, stalls nor
 warns that frame data was dropped for lack of space.
 
@@ -95,8 +95,22 @@ def least_cash_set_up():
     return script + step(100, "RIGHT") + step(20, "A") + step(600, "A") + step(200, "A")
 
 
+# A person who turns down every trade a computer seat offers can make a game that never ends: with the sets
+# split between the people and the computer seats nobody builds, rents stay small beside the wage, the bank
+# never runs out and the default house rules set no round limit. So the person takes a deal now and then: one
+# answer in TAKE_EVERY is the trade button's (see answers).
+TAKE_EVERY = 8
+
+
 def answers(count):
-    return (until(300, PROMPTS) + step(15, "B") + step(15, "RIGHT") + step(10, "A")) * count
+    """The person answers each question with B, RIGHT and A: B closes the accounts and turns a trade offered
+    down, and does nothing on the other questions, whose second button RIGHT lights and A presses. One answer
+    in TAKE_EVERY is RIGHT and A, then B: on a trade offered it lights the trade button and takes the deal as
+    offered; on the person's own accounts it opens the choice of a partner and B backs out of it to the
+    accounts, which the next answer closes; elsewhere it answers as the others do."""
+    answer = until(300, PROMPTS) + step(15, "B") + step(15, "RIGHT") + step(10, "A")
+    take = until(300, PROMPTS) + step(15, "RIGHT") + step(10, "A") + step(30, "B")
+    return "".join(take if i % TAKE_EVERY == TAKE_EVERY - 1 else answer for i in range(count))
 
 
 QUICK_MODES = ("A few rounds", "Some more rounds", "The whole market season")

@@ -48,9 +48,12 @@ void ProcessNavLockedEntities() {
     }
 }
 
+// 192 KB of zeros until a level loads: built by the compiler, not cleared again by the constructor.
+constinit HybridNameIndex gHybridNameIndex;
+
 }  // namespace
 
-HybridManager::HybridManager() : mpArena(&gStreamArena) {}
+HybridManager::HybridManager() : mNameIndex(gHybridNameIndex), mpArena(&gStreamArena) {}
 
 void HybridManager::SetArena(iHybridArena* arena) {
     mpArena = arena != nullptr ? arena : &gStreamArena;

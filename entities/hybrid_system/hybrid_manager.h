@@ -118,7 +118,8 @@ private:
     Hybrid* mpInactiveHybridIterator = nullptr;
     std::array<Hybrid*, kNameBuckets> HashNameTable{};
     // Where each hash's first hybrid in its chain is, while the index holds every hash (mNameIndexOn).
-    HybridNameIndex mNameIndex;
+    // Kept apart, in storage the compiler lays out: a program that loads no level never writes its pages.
+    HybridNameIndex& mNameIndex;
     bool mNameIndexOn = true;
     std::uint32_t mNamedHybrids = 0;  // hybrids in the name table
     std::array<std::uint64_t, 2> mVisibleCellMask{};

@@ -10,7 +10,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/prop_info.h"
-#include "frontend/screens/screen_registry.h"
+#include "frontend/screens/hud/end_game_support.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/simulator/classic_simulator.h"
@@ -259,12 +259,7 @@ namespace {
 
 struct RegisterAuction {
     RegisterAuction() {
-        for (ScreenFactoryDatum& row : ScreenFactoryData) {
-            if (row.FEngPackageFilename != nullptr &&
-                FEHashUpper(row.FEngPackageFilename) == FEHashUpper(cFeAuctionScreen::kPackage)) {
-                row.ConstructorFunction = &CreateAuctionScreen;
-            }
-        }
+        Hud::RegisterScreen(cFeAuctionScreen::kPackage, &CreateAuctionScreen);
     }
 };
 const RegisterAuction gRegisterAuction;

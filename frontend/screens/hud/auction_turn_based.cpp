@@ -9,7 +9,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/prop_info.h"
-#include "frontend/screens/screen_registry.h"
+#include "frontend/screens/hud/end_game_support.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
@@ -189,12 +189,7 @@ namespace {
 
 struct RegisterAuctionTurnBased {
     RegisterAuctionTurnBased() {
-        for (ScreenFactoryDatum& row : ScreenFactoryData) {
-            if (row.FEngPackageFilename != nullptr &&
-                FEHashUpper(row.FEngPackageFilename) == FEHashUpper(cFeAuctionTurnBasedScreen::kPackage)) {
-                row.ConstructorFunction = &CreateAuctionTurnBasedScreen;
-            }
-        }
+        Hud::RegisterScreen(cFeAuctionTurnBasedScreen::kPackage, &CreateAuctionTurnBasedScreen);
     }
 };
 const RegisterAuctionTurnBased gRegisterAuctionTurnBased;

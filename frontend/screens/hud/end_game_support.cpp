@@ -1,5 +1,8 @@
 #include "frontend/screens/hud/end_game_support.h"
 
+#include <array>
+#include <cstddef>
+
 #include "framework/clocks/clocks.h"
 #include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_hash.h"
@@ -107,9 +110,21 @@ bool FormatKeyWithName(char16_t* out, const std::uint32_t capacity, const char* 
 }
 
 void RegisterScreen(const char* package, const ScreenConstructorFunction creator) {
-    const std::uint32_t hash = FEHashUpper(package);  // once, not once a row: this runs at start-up
-    for (ScreenFactoryDatum& row : ScreenFactoryData) {
-        if (row.FEngPackageFilename != nullptr && FEHashUpper(row.FEngPackageFilename) == hash) {
+    // Every screen registers at start-up: each row's name is hashed once for all of them, and again only
+    // when the row is given another name.
+    static constinit std::array<const char*, kScreenFactoryEntries> hashedNames{};
+    static constinit std::array<std::uint32_t, kScreenFactoryEntries> hashes{};
+    const std::uint32_t hash = FEHashUpper(package);
+    for (std::size_t i = 0; i < kScreenFactoryEntries; ++i) {
+        ScreenFactoryDatum& row = ScreenFactoryData[i];
+        if (row.FEngPackageFilename == nullptr) {
+            continue;
+        }
+        if (hashedNames[i] != row.FEngPackageFilename) {
+            hashedNames[i] = row.FEngPackageFilename;
+            hashes[i] = FEHashUpper(row.FEngPackageFilename);
+        }
+        if (hashes[i] == hash) {
             row.ConstructorFunction = creator;
         }
     }

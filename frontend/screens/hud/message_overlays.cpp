@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/screens/screen_registry.h"
+#include "frontend/screens/hud/end_game_support.h"
 #include "game/scene/message/message_box.h"
 
 void cFeMessageOverlay::Initialize() {
@@ -59,15 +59,8 @@ struct RegisterMessageOverlays {
             {"RollDiceRound2.fng", &Create<cFeRollDiceRound2>},
             {"FinalScores.fng", &Create<cFeFinalScores>},
         };
-        for (ScreenFactoryDatum& row : ScreenFactoryData) {
-            if (row.FEngPackageFilename == nullptr) {
-                continue;
-            }
-            for (const Row& r : kRows) {
-                if (FEHashUpper(row.FEngPackageFilename) == FEHashUpper(r.package)) {
-                    row.ConstructorFunction = r.create;
-                }
-            }
+        for (const Row& r : kRows) {
+            Hud::RegisterScreen(r.package, r.create);
         }
     }
 };

@@ -8,7 +8,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/hud_support.h"
-#include "frontend/screens/screen_registry.h"
+#include "frontend/screens/hud/end_game_support.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
@@ -309,12 +309,7 @@ namespace {
 
 struct RegisterPlayerCorners {
     RegisterPlayerCorners() {
-        for (ScreenFactoryDatum& row : ScreenFactoryData) {
-            if (row.FEngPackageFilename != nullptr &&
-                FEHashUpper(row.FEngPackageFilename) == FEHashUpper(cPlayerCorners::kPackage)) {
-                row.ConstructorFunction = &CreatePlayerCornersScreen;
-            }
-        }
+        Hud::RegisterScreen(cPlayerCorners::kPackage, &CreatePlayerCornersScreen);
     }
 };
 const RegisterPlayerCorners gRegisterPlayerCorners;

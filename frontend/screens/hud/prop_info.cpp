@@ -8,7 +8,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/player_corners.h"
-#include "frontend/screens/screen_registry.h"
+#include "frontend/screens/hud/end_game_support.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
@@ -527,12 +527,7 @@ namespace {
 
 struct RegisterPropInfo {
     RegisterPropInfo() {
-        for (ScreenFactoryDatum& row : ScreenFactoryData) {
-            if (row.FEngPackageFilename != nullptr &&
-                FEHashUpper(row.FEngPackageFilename) == FEHashUpper(cFePropInfo::kPackage)) {
-                row.ConstructorFunction = &CreatePropInfoScreen;
-            }
-        }
+        Hud::RegisterScreen(cFePropInfo::kPackage, &CreatePropInfoScreen);
     }
 };
 const RegisterPropInfo gRegisterPropInfo;

@@ -39,6 +39,8 @@ constexpr const char* kCarouselPictures[] = {
     "minigame_getoutofjail", "minigame_electedchairperson", "minigame_advancetogo",  "minigame_nearestrailroad",
     "minigame_schooltax",    "minigame_doctorsfee",         "minigame_saleofstock",  "minigame_christmasfund",
     "minigame_locked"};
+// The screens' bevelled button and framed panel, and a mortgaged card's strip.
+constexpr const char* kScreenPictures[] = {"front_button", "front_panel", "mortgage_strip"};
 
 // A swatch as our texture tool writes it from its source.
 std::vector<std::uint8_t> SwatchFile(const std::string& name, std::string& error) {
@@ -109,6 +111,11 @@ testing::AssertionResult ScreenPicture::Open() {
     for (const char* name : kCarouselPictures) {
         if (!built(name)) {
             return testing::AssertionFailure() << "the carousel picture " << name;
+        }
+    }
+    for (const char* name : kScreenPictures) {
+        if (!built(name)) {
+            return testing::AssertionFailure() << "the screens' picture " << name;
         }
     }
     mSwatches.resize(files.size());

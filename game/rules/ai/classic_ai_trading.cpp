@@ -194,7 +194,10 @@ bool cVNCAIClient::CheckToTrade() {
         VantTrace(u"Trading with Player %d, property %d with property %d\n", offer.mpTradePlayer->GetPlayerID() + 1,
                   static_cast<std::int32_t>(offer.mpTradeProperty->m_TileID),
                   static_cast<std::int32_t>(offer.mpPropertyToTrade->m_TileID));
-        return DoTrade(offer, fallback);
+        // The fallback's wanted property may be a third player's: as the slot of a further property asked of
+        // the partner it would make an offer the partner cannot carry out. The slot starts empty.
+        cTradeOffer extra;
+        return DoTrade(offer, extra);
     }
     return false;
 }

@@ -140,6 +140,27 @@ TEST_F(AiTradeTest, EasySearchAsksForTheLastPropertyOfASetAndOffersAMatchedOne) 
     EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(AiTradeTest, AnOfferAsksThePartnerOnlyForWhatThePartnerHolds) {
+    SetLevel(0, LoadData::ePT_MediumAI);
+    Give(0, {16, 21, 23});
+    Give(1, {18, 24});
+    Give(2, 19);  // set 3 split three ways: seat 2's square is the search's fallback
+    Seat(1)->SetMoney(100000);
+    ASSERT_TRUE(mAI.CheckToTrade());
+    const TH::sCTradeOffer offer = Sent().at(0).As<TH::sCTradeOffer>();
+    EXPECT_EQ(offer.ToPlayerID, 1u);
+    EXPECT_TRUE(offer.WantPropertyList.Contains(Bit(24)));
+    for (std::int32_t bit = 0; bit < Vant::cVNGameState::kNumProperties; ++bit) {
+        const auto* property = mGame.state.GetProperty(bit);
+        if (offer.WantPropertyList.Contains(bit)) {
+            EXPECT_EQ(property->m_pOwnedPlayer, Seat(1)) << "square " << property->m_TileID;
+        }
+        if (offer.GivePropertyList.Contains(bit)) {
+            EXPECT_EQ(property->m_pOwnedPlayer, Seat(0)) << "square " << property->m_TileID;
+        }
+    }
+}
+
 TEST_F(AiTradeTest, NoSearchGivesAwayAPropertyOfACompleteSet) {
     SetLevel(0, LoadData::ePT_MediumAI);
     Give(0, {21, 23, 37, 39});

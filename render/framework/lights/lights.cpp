@@ -8,12 +8,18 @@ cLights cLights::Singleton;
 
 namespace {
 
+// 128 lights each, their defaults laid out by the compiler rather than written at start-up.
+constinit cLightSettings gWorldLights;
+constinit cLightSettings gFxLights;
+
 cLightMixer gMixer;
 
 constexpr std::int16_t kDebugLayer = 1;
 constexpr std::uint32_t kDebugAlphaMode = 3;
 
 }  // namespace
+
+cLights::cLights() : world_lights(gWorldLights), fx_lights(gFxLights) {}
 
 const cLightMixer& cLights::Mixer() {
     return gMixer;

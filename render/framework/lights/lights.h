@@ -20,6 +20,8 @@ public:
 
     static cLights Singleton;
 
+    cLights();
+
     [[nodiscard]] const char* GetpModuleName() const override { return "Lights"; }
     eCallResult PreInit(QV::Allocator::ITaggedAllocator* allocator) override;
     eCallResult PostDeInit() override { return eCALL_SUCCESS; }
@@ -50,8 +52,9 @@ public:
 
     static inline bool debug_modulation = false;
 
-    cLightSettings world_lights;
-    cLightSettings fx_lights;
+    // Storage of the module's own, built by the compiler: a program that lights nothing never writes it.
+    cLightSettings& world_lights;
+    cLightSettings& fx_lights;
     bool enabled = false;
     cLightModulator light_modulator[kModulators];
     cLightModulator* first_light_modulator = nullptr;
