@@ -294,9 +294,17 @@ public:
         Tools::RpmModel model;
         std::vector<Tools::RpmChecker> checkers;
         std::vector<std::uint8_t> bytes;
-        if (!Tools::ParseRpmSource(text, model, mError, &checkers) || checkers.empty() ||
-            !Tools::WriteRpm7(model, bytes, mError)) {
+        if (!Tools::ParseRpmSource(text, model, mError, &checkers) || !Tools::WriteRpm7(model, bytes, mError)) {
             mError = "the coin model: " + mError;
+            return;
+        }
+        // The disc's build paints the coin's face with the art tool; a plain texture of the same name stands
+        // in for it here, as the renderer's work on a mesh particle does not depend on its texels.
+        if (checkers.empty() && !model.textures.empty()) {
+            checkers.push_back({model.textures[0], 16, 16, 0xFE60, 0xFE60});
+        }
+        if (checkers.empty()) {
+            mError = "the coin model names no texture";
             return;
         }
         mTextureId.SetFileName(cVoskFileIdentifier::NameHashOf(checkers[0].name.c_str()), "TGA");
