@@ -5,9 +5,9 @@ Each game starts the program as a person does (the boot, the title, the game sel
 a Classic game with the default options and house rules, and has every person at remote 0 answer each question
 the trace shows with B, RIGHT and A, taking a trade a computer seat offers now and then (see answers). Remote 1,
 which the set-up disconnects, only watches: it waits for each go's start, for at most the limit of game time a
-go may take, so a go that outlasts it (a stall) is named on standard error by the program itself. A game passes when the pay-off names its winner, the title comes back
-(the person's next presses launch the game select's edition again), and the run neither aborts, stalls nor
-warns that frame data was dropped for lack of space.
+go may take, so a go that outlasts it (a stall) is named on standard error by the program itself. A game passes
+when the pay-off names its winner, the title comes back (the person's next presses launch the game select's
+edition again), and the run neither aborts, stalls nor warns that frame data was dropped for lack of space.
 
 usage:
   bench/soak/soak.py [--program build/release/vantor] [--seeds 1-12] [--games classic1,classic2]
