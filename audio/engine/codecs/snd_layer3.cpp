@@ -16,17 +16,26 @@ using Snd::Layer3::BandEdges;
 
 constexpr int kLines = Snd::kLayer3GranuleSamples;
 
-// Reads MSB first; bits past the end read as zeros, so no read leaves the packet. A read fetches only
-// the bytes that hold the bits it takes.
+// Reads MSB first; bits past the end read as zeros, so no read leaves the packet. Away from the end a
+// read takes the eight bytes from its first one at once; near it, only the bytes that hold its bits.
 class BitReader {
 public:
     BitReader(const std::uint8_t* data, std::int64_t bytes) : data_(data), bytes_(bytes) {}
     // The next n bits (0 to 25) without moving.
     [[nodiscard]] std::uint32_t Peek(int n) const {
+        const std::int64_t first = pos_ >> 3;
+        if (first + 8 <= bytes_) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data_ + first, sizeof word);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = __builtin_bswap64(word);
+            }
+            // Shifted by one and 63 - n, so that n = 0 gives 0 without a shift by 64.
+            return static_cast<std::uint32_t>(((word << (pos_ & 7)) >> 1) >> (63 - n));
+        }
         if (n == 0) {
             return 0;
         }
-        const std::int64_t first = pos_ >> 3;
         const std::int64_t last = (pos_ + n - 1) >> 3;
         std::uint32_t window = 0;
         for (std::int64_t b = first; b <= last; ++b) {
@@ -844,38 +853,44 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         }
         int i = 0;
         bool broken = false;
-        const Layer3::HuffCodeTable* regionTables[3] = {&Layer3::BigValueTable(si.table[0]),
-                                                        &Layer3::BigValueTable(si.table[1]),
-                                                        &Layer3::BigValueTable(si.table[2])};
-        for (; i < bigEnd && !broken; i += 2) {
-            const int region = i < region1 ? 0 : i < region2 ? 1 : 2;
+        // Region by region, each with one table: a pair's code, then each value's extra bits and sign.
+        const int regionEnds[3] = {std::min(region1, bigEnd), std::min(std::max(region1, region2), bigEnd), bigEnd};
+        for (int region = 0; region < 3 && !broken; ++region) {
             const int tableNo = si.table[region];
-            const Layer3::HuffCodeTable& table = *regionTables[region];
-            int x = 0;
-            int y = 0;
-            if (table.xlen != 0) {
-                const int v = fast.bigValues[tableNo].Read(br, end);
+            const Layer3::HuffCodeTable& table = Layer3::BigValueTable(tableNo);
+            const int regionEnd = regionEnds[region];
+            if (table.xlen == 0) {
+                for (; i < regionEnd; i += 2) {
+                    g.spectrum[i] = 0;
+                    g.spectrum[i + 1] = 0;
+                }
+                continue;
+            }
+            const snd_layer3::TreeLookup& lookup = fast.bigValues[tableNo];
+            const int linbits = table.linbits;
+            for (; i < regionEnd; i += 2) {
+                const int v = lookup.Read(br, end);
                 if (v < 0) {
                     broken = true;
                     break;
                 }
-                x = v >> 4;
-                y = v & 15;
-                if (table.linbits != 0 && x == 15) {
-                    x += static_cast<int>(br.Get(table.linbits));
+                int x = v >> 4;
+                int y = v & 15;
+                if (x == 15 && linbits != 0) {
+                    x += static_cast<int>(br.Get(linbits));
                 }
                 if (x != 0 && br.Bit() != 0) {
                     x = -x;
                 }
-                if (table.linbits != 0 && y == 15) {
-                    y += static_cast<int>(br.Get(table.linbits));
+                if (y == 15 && linbits != 0) {
+                    y += static_cast<int>(br.Get(linbits));
                 }
                 if (y != 0 && br.Bit() != 0) {
                     y = -y;
                 }
+                g.spectrum[i] = x;
+                g.spectrum[i + 1] = y;
             }
-            g.spectrum[i] = x;
-            g.spectrum[i + 1] = y;
         }
         while (!broken && i + 4 <= kLayer3GranuleSamples && br.Position() < end) {
             int v = 0;
