@@ -149,6 +149,28 @@ public:
         return true;
     }
     [[nodiscard]] std::size_t Used() const { return used_; }
+    [[nodiscard]] bool Usable() const { return usable_; }
+
+    // The value of the code at the top of window (the reader's next kWindowBits bits) and the code's
+    // length, with no bit taken; kNoCode, or kDeeper for a code longer than the window. Read gives the
+    // same value from the same bits.
+    static constexpr int kWindowBits = 3 * kPeekBits;
+    static constexpr int kDeeper = -2;
+    [[gnu::always_inline]] int Decode(std::uint32_t window, int& length) const {
+        std::size_t table = 0;  // the root's table comes first
+        for (int taken = 0; taken < kWindowBits; taken += kPeekBits) {
+            const std::int16_t e = entries_[table + ((window >> (kWindowBits - kPeekBits - taken)) & (kSize - 1))];
+            if (e >= 0) {
+                length = taken + (e >> 8);
+                return e & 0xFF;
+            }
+            if (e == kNoCode) {
+                return -1;
+            }
+            table = static_cast<std::size_t>(tableOf_[static_cast<std::size_t>(-e - 2)]);
+        }
+        return kDeeper;
+    }
 
     // As Tree::Read; end is the bit position the channel's data ends at.
     int Read(BitReader& br, std::int64_t end) const {
@@ -851,6 +873,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             region1 = bands.longEdge[std::min(si.region0 + 1, 22)];
             region2 = bands.longEdge[std::min(si.region0 + si.region1 + 2, 22)];
         }
+        constexpr int kWindow = snd_layer3::TreeLookup::kWindowBits;
         int i = 0;
         bool broken = false;
         // Region by region, each with one table: a pair's code, then each value's extra bits and sign.
@@ -869,13 +892,42 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             const snd_layer3::TreeLookup& lookup = fast.bigValues[tableNo];
             const int linbits = table.linbits;
             for (; i < regionEnd; i += 2) {
-                const int v = lookup.Read(br, end);
+                int v = -1;
+                int x = 0;
+                int y = 0;
+                if (lookup.Usable()) {
+                    // One read for the code and, where no extra bits come between, both signs.
+                    const std::uint32_t window = br.Peek(kWindow);
+                    int length = 0;
+                    v = lookup.Decode(window, length);
+                    if (v >= 0 && linbits == 0 && length + 2 <= kWindow) {
+                        x = v >> 4;
+                        y = v & 15;
+                        if (x != 0) {
+                            x = ((window >> (kWindow - 1 - length++)) & 1u) != 0 ? -x : x;
+                        }
+                        if (y != 0) {
+                            y = ((window >> (kWindow - 1 - length++)) & 1u) != 0 ? -y : y;
+                        }
+                        br.Skip(length);
+                        g.spectrum[i] = x;
+                        g.spectrum[i + 1] = y;
+                        continue;
+                    }
+                    if (v >= 0) {
+                        br.Skip(length);
+                    } else if (v == snd_layer3::TreeLookup::kDeeper) {
+                        v = lookup.Read(br, end);
+                    }
+                } else {
+                    v = lookup.Read(br, end);
+                }
                 if (v < 0) {
                     broken = true;
                     break;
                 }
-                int x = v >> 4;
-                int y = v & 15;
+                x = v >> 4;
+                y = v & 15;
                 if (x == 15 && linbits != 0) {
                     x += static_cast<int>(br.Get(linbits));
                 }
@@ -892,25 +944,34 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
                 g.spectrum[i + 1] = y;
             }
         }
+        // Quadruples of 0 and 1 with their signs, while the channel's bits last.
         while (!broken && i + 4 <= kLayer3GranuleSamples && br.Position() < end) {
+            const std::uint32_t window = br.Peek(kWindow);
             int v = 0;
+            int length = 4;
             if (si.count1Table != 0) {
-                v = static_cast<int>(br.Get(4)) ^ 15;
+                v = static_cast<int>(window >> (kWindow - 4)) ^ 15;
+            } else if (fast.count1A.Usable()) {
+                v = fast.count1A.Decode(window, length);  // codes of up to six bits: never deeper
             } else {
+                const std::int64_t at = br.Position();
                 v = fast.count1A.Read(br, end);
-                if (v < 0) {
-                    break;
-                }
+                length = static_cast<int>(br.Position() - at);
+                br.Seek(at);
+            }
+            if (v < 0) {
+                break;
             }
             int q[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
             for (int& value : q) {
-                if (value != 0 && br.Bit() != 0) {
+                if (value != 0 && ((window >> (kWindow - 1 - length++)) & 1u) != 0) {
                     value = -1;
                 }
             }
-            if (br.Position() > end) {
+            if (br.Position() + length > end) {
                 break;  // the last code word ran past the channel's bits: it is not part of the data
             }
+            br.Skip(length);
             std::copy(q, q + 4, g.spectrum + i);
             i += 4;
         }
