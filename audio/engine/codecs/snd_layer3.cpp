@@ -380,6 +380,11 @@ struct FastTables {
     TreeLookup bigValues[32];
     TreeLookup count1A;
     alignas(16) float imdctHalf[18][kHalfRow];
+    // 2^(n / 4) for n from kLeastQuarters, as exp2 gives it in double, rounded to float: the range the
+    // gains and scale factors reach.
+    static constexpr int kLeastQuarters = -512;
+    static constexpr int kMostQuarters = 64;
+    float quarterPowers[kMostQuarters - kLeastQuarters + 1];
     bool imdctSymmetric = false;  // the cosines have the symmetries exactly (else the plain sum serves)
     std::array<std::int16_t, kRoom> room{};
 };
@@ -413,9 +418,20 @@ const FastTables& GetFastTables() {
             made.imdctHalf[k][18] = made.imdctHalf[k][19] = 0.0f;
         }
         made.imdctSymmetric = symmetric;
+        for (int n = FastTables::kLeastQuarters; n <= FastTables::kMostQuarters; ++n) {
+            made.quarterPowers[n - FastTables::kLeastQuarters] = static_cast<float>(std::exp2(0.25 * n));
+        }
         return &made;
     }();
     return *fast;
+}
+
+// 2^(quarters / 4) as a float: exp2 of the same double, from the table where it reaches.
+inline float PowerOfTwoInQuarters(const FastTables& fast, int quarters) {
+    if (quarters < FastTables::kLeastQuarters || quarters > FastTables::kMostQuarters) {
+        return static_cast<float>(std::exp2(0.25 * quarters));
+    }
+    return fast.quarterPowers[quarters - FastTables::kLeastQuarters];
 }
 
 using SideInfo = Snd::Layer3SideInfo;
@@ -985,20 +1001,16 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         }
         br.Seek(end);
         // Requantisation.
-        const double multiplier = si.scalefacScale != 0 ? 1.0 : 0.5;
-        const double base = 0.25 * (si.globalGain - 210);
-        // One power of two a band (or a band's window), taken only where the band holds a value.
-        // A zero takes 0 x factor, +0, as the factor is finite and above 0 (or 0 itself).
-        auto scale = [&](int from, int to, double exponent) {
-            int any = 0;
-            for (int k = from; k < to; ++k) {
-                any |= g.spectrum[k];
-            }
-            if (any == 0) {
+        // Each band's power of two, 2^(n / 4) for a whole n of quarters, from the table of them. A zero
+        // takes 0 x factor, +0, as the factor is finite and above 0; the lines past the last value are +0.
+        const int quarterStep = si.scalefacScale != 0 ? 4 : 2;
+        const int baseQuarters = si.globalGain - 210;
+        auto scale = [&](int from, int to, int quarters) {
+            if (from >= g.nonzero) {
                 std::fill(g.xr + from, g.xr + to, 0.0f);
                 return;
             }
-            const auto factor = static_cast<float>(std::exp2(exponent));
+            const float factor = snd_layer3::PowerOfTwoInQuarters(fast, quarters);
             for (int k = from; k < to; ++k) {
                 const int q = g.spectrum[k];
                 const float v = t.pow43[std::min(q < 0 ? -q : q, 8206)] * factor;
@@ -1014,16 +1026,14 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         }
         for (int b = 0; b < 22 && bands.longEdge[b] < longEnd; ++b) {
             const int sf = g.sf.longSf[b] + (si.preflag != 0 ? Layer3::kPretab[b] : 0);
-            const double exponent = base - multiplier * sf;
-            scale(bands.longEdge[b], std::min<int>(bands.longEdge[b + 1], longEnd), exponent);
+            scale(bands.longEdge[b], std::min<int>(bands.longEdge[b + 1], longEnd), baseQuarters - quarterStep * sf);
         }
         if (longEnd < kLayer3GranuleSamples) {
             for (int b = firstShort; b < 13; ++b) {
                 const int width = bands.shortEdge[b + 1] - bands.shortEdge[b];
                 for (int w = 0; w < 3; ++w) {
-                    const double exponent = base - 2.0 * si.subblockGain[w] - multiplier * g.sf.shortSf[b][w];
                     const int from = bands.shortEdge[b] * 3 + w * width;
-                    scale(from, from + width, exponent);
+                    scale(from, from + width, baseQuarters - 8 * si.subblockGain[w] - quarterStep * g.sf.shortSf[b][w]);
                 }
             }
         }
