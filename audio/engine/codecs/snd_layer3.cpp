@@ -497,6 +497,22 @@ void ImdctLongBySymmetry(const float* in, const float (*half)[kHalfRow], float* 
     }
 }
 
+// The eight butterflies across a subband boundary, four lanes at a time: a = the line i below it,
+// b = the line i above it, each lane's arithmetic the scalar arithmetic.
+void ReduceAliases(float* boundary, const float* cs, const float* ca) {
+    for (int half = 0; half < 2; ++half) {
+        float* const below = boundary - 4 - 4 * half;
+        float* const above = boundary + 4 * half;
+        const Lanes a = __builtin_shufflevector(LoadLanes(below), LoadLanes(below), 3, 2, 1, 0);
+        const Lanes b = LoadLanes(above);
+        const Lanes s = LoadLanes(cs + 4 * half);
+        const Lanes c = LoadLanes(ca + 4 * half);
+        const Lanes newA = a * s - b * c;
+        StoreLanes(above, b * s + a * c);
+        StoreLanes(below, __builtin_shufflevector(newA, newA, 3, 2, 1, 0));
+    }
+}
+
 bool IsShort(const SideInfo& si) {
     return si.windowSwitching != 0 && si.blockType == 2;
 }
@@ -1156,14 +1172,14 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             std::copy(reordered, reordered + kLayer3GranuleSamples, xr);
         }
         // Alias reduction between long-block subbands.
+        // Lines from the last value of either channel on are +0 (stereo mixes the two), and a butterfly
+        // of +0s gives +0s: those of long blocks stop there. Short blocks' lines have moved within
+        // their bands, so mixed blocks take their one butterfly whatever.
         const int aliasBounds = snd_layer3::IsShort(si) ? (si.mixed != 0 ? 2 : 0) : 32;
-        for (int sb = 1; sb < aliasBounds; ++sb) {
-            for (int i = 0; i < 8; ++i) {
-                const float a = xr[18 * sb - 1 - i];
-                const float b = xr[18 * sb + i];
-                xr[18 * sb - 1 - i] = a * t.aliasCs[i] - b * t.aliasCa[i];
-                xr[18 * sb + i] = b * t.aliasCs[i] + a * t.aliasCa[i];
-            }
+        const int silentFrom = snd_layer3::IsShort(si) ? kLayer3GranuleSamples
+                                                       : std::max(gc[0].nonzero, h.channels == 2 ? gc[1].nonzero : 0);
+        for (int sb = 1; sb < aliasBounds && 18 * sb - 8 < silentFrom; ++sb) {
+            snd_layer3::ReduceAliases(xr + 18 * sb, t.aliasCs, t.aliasCa);
         }
         // Hybrid filterbank: IMDCT, window, overlap-add, frequency inversion.
         float subbands[18][32];
