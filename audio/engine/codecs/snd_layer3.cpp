@@ -229,8 +229,9 @@ private:
 };
 
 // The 32-point DCT-II X[m] = sum of x[k] cos((2k + 1) m pi / 64), by halving (even outputs from the
-// sums of mirrored inputs, odd ones from their scaled differences).
-template <int N>
+// sums of mirrored inputs, odd ones from their scaled differences). T is a float, or lanes of floats
+// each running the float's arithmetic.
+template <int N, class T = float>
 struct Dct {
     static const std::array<float, N / 2>& Scales() {
         static const std::array<float, N / 2> scales = [] {
@@ -243,28 +244,28 @@ struct Dct {
         }();
         return scales;
     }
-    static void Run(const float* x, float* out) {
-        float u[N / 2];
-        float v[N / 2];
+    static void Run(const T* x, T* out) {
+        T u[N / 2];
+        T v[N / 2];
         const std::array<float, N / 2>& scales = Scales();
         for (int k = 0; k < N / 2; ++k) {
             u[k] = x[k] + x[N - 1 - k];
             v[k] = (x[k] - x[N - 1 - k]) * scales[static_cast<std::size_t>(k)];
         }
-        float even[N / 2];
-        float odd[N / 2];
-        Dct<N / 2>::Run(u, even);
-        Dct<N / 2>::Run(v, odd);
+        T even[N / 2];
+        T odd[N / 2];
+        Dct<N / 2, T>::Run(u, even);
+        Dct<N / 2, T>::Run(v, odd);
         for (int m = 0; m < N / 2; ++m) {
             out[2 * m] = even[m];
-            out[2 * m + 1] = odd[m] + (m + 1 < N / 2 ? odd[m + 1] : 0.0f);
+            out[2 * m + 1] = odd[m] + (m + 1 < N / 2 ? odd[m + 1] : T{});
         }
     }
 };
 
-template <>
-struct Dct<1> {
-    static void Run(const float* x, float* out) { out[0] = x[0]; }
+template <class T>
+struct Dct<1, T> {
+    static void Run(const T* x, T* out) { out[0] = x[0]; }
 };
 
 struct Tables {
@@ -549,25 +550,48 @@ template <class Group>
 template <class Group>
 [[gnu::always_inline]] inline void SynthesizeSlots(float* ring, int& offset, const float (*subbands)[32], float* out) {
     const float* const window = GetTables().window;
+    // The slots' DCTs need nothing of one another: as many slots at a time as Group has lanes, each
+    // slot's inputs and outputs a lane (the slots past the 18th are zeros, their outputs unused).
+    constexpr int kWidth = static_cast<int>(sizeof(Group) / sizeof(float));
+    constexpr int kPadded = (18 + kWidth - 1) / kWidth * kWidth;
+    float across[32][kPadded];
+    for (int slot = 0; slot < kPadded; ++slot) {
+        const float* const from = subbands[std::min(slot, 17)];
+        for (int k = 0; k < 32; ++k) {
+            across[k][slot] = slot < 18 ? from[k] : 0.0f;
+        }
+    }
+    float transformed[32][kPadded];
+    for (int first = 0; first < kPadded; first += kWidth) {
+        Group in[32];
+        Group dct[32];
+        for (int k = 0; k < 32; ++k) {
+            std::memcpy(&in[k], &across[k][first], sizeof in[k]);
+        }
+        Dct<32, Group>::Run(in, dct);
+        for (int m = 0; m < 32; ++m) {
+            std::memcpy(&transformed[m][first], &dct[m], sizeof dct[m]);
+        }
+    }
     for (int slot = 0; slot < 18; ++slot) {
         // The 1024-value FIFO is kept as a ring, written twice (at the offset and 1024 past it) so that
         // the window's reads run on without wrapping: the newest 64 values start at the offset.
         offset = (offset + 1024 - 64) & 1023;
         // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
-        float x[33];
-        Dct<32>::Run(subbands[slot], x);
-        x[32] = 0.0f;
-        for (float* to : {ring + offset, ring + offset + 1024}) {
-            for (int i = 0; i <= 16; ++i) {
-                to[i] = x[16 + i];
-            }
-            for (int i = 17; i < 48; ++i) {
-                to[i] = -x[48 - i];
-            }
-            for (int i = 48; i < 64; ++i) {
-                to[i] = -x[i - 48];
-            }
+        const auto x = [&](int m) { return transformed[m][slot]; };
+        float values[64];
+        for (int i = 0; i < 16; ++i) {
+            values[i] = x(16 + i);
         }
+        values[16] = 0.0f;
+        for (int i = 17; i < 48; ++i) {
+            values[i] = -x(48 - i);
+        }
+        for (int i = 48; i < 64; ++i) {
+            values[i] = -x(i - 48);
+        }
+        std::memcpy(ring + offset, values, sizeof values);
+        std::memcpy(ring + offset + 1024, values, sizeof values);
         WindowSums<Group>(ring + offset, window, out + 32 * slot);
     }
 }
