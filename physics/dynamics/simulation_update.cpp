@@ -3,6 +3,7 @@
 // energy measure and sleep counter, and the reports a spy flag asks for.
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "physics/dynamics/constraint_rows.h"
@@ -158,6 +159,8 @@ inline Row CrossRows(Row a, Row b) {
 
 static_assert(offsetof(ReactionForces, mProjRot) + sizeof(Row) <= sizeof(ReactionForces));
 static_assert(offsetof(ContactJacobian, mAngT2B) + sizeof(Row) <= sizeof(ContactJacobian));
+static_assert(offsetof(ContactJacobian, mPush) == offsetof(ContactJacobian, mLambda) + 12);
+static_assert(offsetof(ContactJacobian, mDepthBias) == offsetof(ContactJacobian, mBias) + 12);
 
 void Simulation::SolveContact(ContactJacobian& c) const {
     ReactionForces& RA = ReactionsOf(c.mIdA);
@@ -172,43 +175,33 @@ void Simulation::SolveContact(ContactJacobian& c) const {
         u2 -= ReactionRow(RB.mProjPos) + CrossRows(ReactionRow(RB.mProjRot), armB);
     }
     const Row u = u1 + u2;
+    // Lanes 0 to 2 the reactions' sums (mass rows times u less the bias, from the last); lane 3 the push's,
+    // mN (n . u2) less the depth bias, from the last push: the first column of the mass rows is mN n.
     const Row massX = ContactRow(c.mMassX);
     const Row massY = ContactRow(c.mMassY);
     const Row massZ = ContactRow(c.mMassZ);
-    const Row a = massX * Broadcast(u[0]) + massY * Broadcast(u[1]) + massZ * Broadcast(u[2]);
-    const Row last = ContactRow(c.mLambda);
-    const Row unclamped = last - (a - ContactRow(c.mBias));
-    // mN (n . u2): the first column of the mass rows is mN n.
-    float push = c.mPush - (massX[0] * u2[0] + massY[0] * u2[1] + massZ[0] * u2[2] - c.mDepthBias);
-    Vector3 lambda(unclamped[0], unclamped[1], unclamped[2]);
+    const Row a = __builtin_shufflevector(massX, massX, 0, 1, 2, 0) * __builtin_shufflevector(u, u2, 0, 0, 0, 4) +
+                  __builtin_shufflevector(massY, massY, 0, 1, 2, 0) * __builtin_shufflevector(u, u2, 1, 1, 1, 5) +
+                  __builtin_shufflevector(massZ, massZ, 0, 1, 2, 0) * __builtin_shufflevector(u, u2, 2, 2, 2, 6);
+    Row last;  // mLambda and mPush
+    std::memcpy(&last, &c.mLambda, sizeof last);
+    Row bias;  // mBias and mDepthBias
+    std::memcpy(&bias, &c.mBias, sizeof bias);
+    Row next = last - (a - bias);
+    // The normal and the push at least 0, each friction lane below -static set to -dynamic, then above
+    // static to dynamic (the lanes without a bound compare false, as a NaN does).
     const float staticBound = c.mMus * c.mLambda.x;
     const float dynamicBound = c.mMud * c.mLambda.x;
-    if (lambda.x < 0.0f) {
-        lambda.x = 0.0f;
-    }
-    if (lambda.y < -staticBound) {
-        lambda.y = -dynamicBound;
-    }
-    if (lambda.z < -staticBound) {
-        lambda.z = -dynamicBound;
-    }
-    if (lambda.y > staticBound) {
-        lambda.y = dynamicBound;
-    }
-    if (lambda.z > staticBound) {
-        lambda.z = dynamicBound;
-    }
-    if (push < 0.0f) {
-        push = 0.0f;
-    }
-    const Row delta = Row{lambda.x, lambda.y, lambda.z, 0.0f} - last;
-    const float deltaPush = push - c.mPush;
-    c.mLambda = lambda;
-    c.mPush = push;
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    next = next < Row{0.0f, -staticBound, -staticBound, 0.0f} ? Row{0.0f, -dynamicBound, -dynamicBound, 0.0f}
+                                                              : next;
+    next = next > Row{kNone, staticBound, staticBound, kNone} ? Row{0.0f, dynamicBound, dynamicBound, 0.0f} : next;
+    const Row delta = next - last;  // lane 3 the push's
+    std::memcpy(&c.mLambda, &next, sizeof next);
     const Row dx = Broadcast(delta[0]);
     const Row dy = Broadcast(delta[1]);
     const Row dz = Broadcast(delta[2]);
-    const Row dp = Broadcast(deltaPush);
+    const Row dp = Broadcast(delta[3]);
     const Row normal = ContactRow(c.mNormal);
     const Row p1 = normal * dx + ContactRow(c.mTangent1) * dy + ContactRow(c.mTangent2) * dz;
     const Row p2 = normal * dp;
