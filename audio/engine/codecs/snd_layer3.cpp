@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "audio/engine/codecs/snd_layer3_tables.h"
@@ -370,8 +371,9 @@ inline void StoreLanes(float* p, Lanes v) {
 
 // The long IMDCT's 36 outputs come from 18 sums: output 17 - i is the negated sum of output i (i below
 // 9) and output 53 - i equals output i (i from 18 to 26), as the cosines are for every input. The 18
-// sums' cosines are laid out in rows of 20 (five groups of four lanes, the last two lanes unused).
-inline constexpr int kHalfRow = 20;
+// sums' cosines are laid out in rows of 24 (six groups of four lanes or three of eight, the last six
+// lanes 0).
+inline constexpr int kHalfRow = 24;
 
 // What the decoder adds to the standard's tables for speed: the code trees as lookup tables and the
 // long IMDCT's half rows. In storage of their own, so that the game heap, where the tables are made,
@@ -380,7 +382,7 @@ struct FastTables {
     static constexpr std::size_t kRoom = 1u << 16;  // the code tables need 55,296 entries
     TreeLookup bigValues[32];
     TreeLookup count1A;
-    alignas(16) float imdctHalf[18][kHalfRow];
+    alignas(32) float imdctHalf[18][kHalfRow];
     // 2^(n / 4) for n from kLeastQuarters, as exp2 gives it in double, rounded to float: the range the
     // gains and scale factors reach.
     static constexpr int kLeastQuarters = -512;
@@ -416,7 +418,7 @@ const FastTables& GetFastTables() {
                 symmetric = symmetric && t.imdctLong[k][17 - i] == -t.imdctLong[k][i] &&
                             t.imdctLong[k][35 - i] == t.imdctLong[k][18 + i];
             }
-            made.imdctHalf[k][18] = made.imdctHalf[k][19] = 0.0f;
+            std::fill(made.imdctHalf[k] + 18, made.imdctHalf[k] + kHalfRow, 0.0f);
         }
         made.imdctSymmetric = symmetric;
         for (int n = FastTables::kLeastQuarters; n <= FastTables::kMostQuarters; ++n) {
@@ -472,24 +474,57 @@ bool ReadSideInfo(BitReader& br, bool lsf, SideInfo& si) {
     return si.bigValues <= 288;
 }
 
-// The plain sum over the inputs that are not zero, in their order, for the 18 outputs the others
-// follow from. Sums start at +0 and so are never -0; the negated sum of terms each negated is then the
-// sum's negation, or +0 where the sum is 0, which is 0 - sum.
-void ImdctLongBySymmetry(const float* in, const float (*half)[kHalfRow], float* raw) {
-    Lanes sums[kHalfRow / 4] = {};
+// The plain sum over the inputs that are not zero, in their order, for each of the 18 outputs the
+// others follow from, a lane each: as many at a time as Group has lanes.
+// Every lane v (through a reference: an eight-float vector is not passed by value outside its build).
+template <class Group, std::size_t... Lane>
+[[gnu::always_inline]] inline void Splat(Group& lanes, float v, std::index_sequence<Lane...> /*lanes*/) {
+    lanes = Group{((void)Lane, v)...};
+}
+
+template <class Group>
+[[gnu::always_inline]] inline void HalfSums(const float* in, const float (*half)[kHalfRow], float* h) {
+    constexpr int kWidth = static_cast<int>(sizeof(Group) / sizeof(float));
+    constexpr int kGroups = kHalfRow / kWidth;
+    Group sums[kGroups] = {};
     for (int k = 0; k < 18; ++k) {
         if (in[k] == 0.0f) {
             continue;
         }
-        const Lanes x = {in[k], in[k], in[k], in[k]};
-        for (int g = 0; g < kHalfRow / 4; ++g) {
-            sums[g] += x * LoadLanes(&half[k][4 * g]);
+        Group x;
+        Splat(x, in[k], std::make_index_sequence<kWidth>());
+        for (int g = 0; g < kGroups; ++g) {
+            Group c;
+            std::memcpy(&c, &half[k][kWidth * g], sizeof c);
+            sums[g] += x * c;
         }
     }
-    float h[kHalfRow];
-    for (int g = 0; g < kHalfRow / 4; ++g) {
-        StoreLanes(h + 4 * g, sums[g]);
+    for (int g = 0; g < kGroups; ++g) {
+        std::memcpy(h + kWidth * g, &sums[g], sizeof sums[g]);
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void WideHalfSums(const float* in, const float (*half)[kHalfRow],
+                                                                  float* h) {
+    HalfSums<float __attribute__((vector_size(32)))>(in, half, h);
+}
+#endif
+
+// Sums start at +0 and so are never -0; the negated sum of terms each negated is then the sum's
+// negation, or +0 where the sum is 0, which is 0 - sum. wide: eight lanes (only where HasWideLanes).
+void ImdctLongBySymmetry(const float* in, const float (*half)[kHalfRow], float* raw, bool wide) {
+    float h[kHalfRow];
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (wide) {
+        WideHalfSums(in, half, h);
+    } else {
+        HalfSums<Lanes>(in, half, h);
+    }
+#else
+    (void)wide;
+    HalfSums<Lanes>(in, half, h);
+#endif
     for (int i = 0; i < 9; ++i) {
         raw[i] = h[i];
         raw[17 - i] = 0.0f - h[i];
@@ -1206,6 +1241,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             snd_layer3::ReduceAliases(xr + 18 * sb, t.aliasCs, t.aliasCa);
         }
         // Hybrid filterbank: IMDCT, window, overlap-add, frequency inversion.
+        static const bool wide = snd_layer3::HasWideLanes();
         float subbands[18][32];
         for (int sb = 0; sb < 32; ++sb) {
             const int type = si.windowSwitching != 0 && si.mixed != 0 && sb < 2 ? 0 : si.windowSwitching != 0 ? si.blockType : 0;
@@ -1228,7 +1264,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             }
             float raw[36];
             if (type != 2 && fast.imdctSymmetric) {
-                snd_layer3::ImdctLongBySymmetry(in, fast.imdctHalf, raw);
+                snd_layer3::ImdctLongBySymmetry(in, fast.imdctHalf, raw, wide);
                 for (int i = 0; i < 36; ++i) {
                     raw[i] *= t.windows[type][i];
                 }
