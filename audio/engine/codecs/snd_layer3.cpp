@@ -583,25 +583,20 @@ template <class Group>
 
 // A granule's 18 slots of 32 subband samples into 576 output samples.
 template <class Group>
-[[gnu::always_inline]] inline void SynthesizeSlots(float* ring, int& offset, const float (*subbands)[32], float* out) {
+[[gnu::always_inline]] inline void SynthesizeSlots(float* ring, int& offset, const float (*bySubband)[kSlotRow],
+                                                   float* out) {
     const float* const window = GetTables().window;
     // The slots' DCTs need nothing of one another: as many slots at a time as Group has lanes, each
     // slot's inputs and outputs a lane (the slots past the 18th are zeros, their outputs unused).
     constexpr int kWidth = static_cast<int>(sizeof(Group) / sizeof(float));
     constexpr int kPadded = (18 + kWidth - 1) / kWidth * kWidth;
-    float across[32][kPadded];
-    for (int slot = 0; slot < kPadded; ++slot) {
-        const float* const from = subbands[std::min(slot, 17)];
-        for (int k = 0; k < 32; ++k) {
-            across[k][slot] = slot < 18 ? from[k] : 0.0f;
-        }
-    }
+    static_assert(kPadded <= kSlotRow);
     float transformed[32][kPadded];
     for (int first = 0; first < kPadded; first += kWidth) {
         Group in[32];
         Group dct[32];
         for (int k = 0; k < 32; ++k) {
-            std::memcpy(&in[k], &across[k][first], sizeof in[k]);
+            std::memcpy(&in[k], &bySubband[k][first], sizeof in[k]);
         }
         Dct<32, Group>::Run(in, dct);
         for (int m = 0; m < 32; ++m) {
@@ -638,8 +633,8 @@ using WideGroup = float __attribute__((vector_size(32)));
 // Everything the synthesis calls is built here for the wider vectors too. Without contraction (the build's
 // -ffp-contract=off) or reassociation, each float operation is the one the baseline build makes.
 [[gnu::target("arch=x86-64-v3"), gnu::flatten]] void WideSynthesize(float* ring, int& offset,
-                                                                    const float (*subbands)[32], float* out) {
-    SynthesizeSlots<WideGroup>(ring, offset, subbands, out);
+                                                                    const float (*bySubband)[kSlotRow], float* out) {
+    SynthesizeSlots<WideGroup>(ring, offset, bySubband, out);
 }
 #endif
 
@@ -654,15 +649,15 @@ bool HasWideLanes() {
 #endif
 }
 
-void Synthesize(float* ring, int& offset, const float (*subbands)[32], float* out, bool wide) {
+void Synthesize(float* ring, int& offset, const float (*bySubband)[kSlotRow], float* out, bool wide) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     if (wide) {
-        WideSynthesize(ring, offset, subbands, out);
+        WideSynthesize(ring, offset, bySubband, out);
         return;
     }
 #endif
     (void)wide;
-    SynthesizeSlots<Lanes>(ring, offset, subbands, out);
+    SynthesizeSlots<Lanes>(ring, offset, bySubband, out);
 }
 
 }  // namespace snd_layer3
@@ -1242,8 +1237,9 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         }
         // Hybrid filterbank: IMDCT, window, overlap-add, frequency inversion.
         static const bool wide = snd_layer3::HasWideLanes();
-        float subbands[18][32];
+        float bySubband[32][snd_layer3::kSlotRow];
         for (int sb = 0; sb < 32; ++sb) {
+            std::fill(bySubband[sb] + 18, bySubband[sb] + snd_layer3::kSlotRow, 0.0f);
             const int type = si.windowSwitching != 0 && si.mixed != 0 && sb < 2 ? 0 : si.windowSwitching != 0 ? si.blockType : 0;
             const float* in = xr + 18 * sb;
             std::uint32_t magnitudes = 0;  // any bit but the signs': a value that is not +0 or -0
@@ -1258,7 +1254,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
                     if ((sb & 1) != 0 && (i & 1) != 0) {
                         v = -v;
                     }
-                    subbands[i][sb] = v;
+                    bySubband[sb][i] = v;
                 }
                 continue;
             }
@@ -1299,10 +1295,10 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
                 if ((sb & 1) != 0 && (i & 1) != 0) {
                     v = -v;
                 }
-                subbands[i][sb] = v;
+                bySubband[sb][i] = v;
             }
         }
-        Synthesize(c, subbands);
+        Synthesize(c, bySubband);
     }
     if (h.channels == 1) {
         std::copy(output_[0], output_[0] + kLayer3GranuleSamples, output_[1]);
@@ -1310,9 +1306,9 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
     return true;
 }
 
-void CQVLayer3DecF::Synthesize(int channel, const float (*subbands)[32]) {
+void CQVLayer3DecF::Synthesize(int channel, const float (*bySubband)[snd_layer3::kSlotRow]) {
     static const bool wide = snd_layer3::HasWideLanes();
-    snd_layer3::Synthesize(synthesis_[channel], synthesisOffset_[channel], subbands, output_[channel], wide);
+    snd_layer3::Synthesize(synthesis_[channel], synthesisOffset_[channel], bySubband, output_[channel], wide);
 }
 
 }  // namespace Snd

@@ -119,17 +119,17 @@ TEST(Layer3Decoder, WideSynthesisGivesTheSameFloats) {
     int narrowOffset = 0;
     int wideOffset = 0;
     for (int granule = 0; granule < 3; ++granule) {
-        float subbands[18][32];
-        for (auto& slot : subbands) {
-            for (float& f : slot) {
+        float bySubband[32][snd_layer3::kSlotRow] = {};
+        for (auto& subband : bySubband) {
+            for (int slot = 0; slot < 18; ++slot) {
                 state = state * 1664525u + 1013904223u;
-                f = static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;  // every bit set
+                subband[slot] = static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;  // every bit set
             }
         }
         std::vector<float> narrow(static_cast<std::size_t>(kGranule));
         std::vector<float> wide(static_cast<std::size_t>(kGranule));
-        snd_layer3::Synthesize(narrowRing.data(), narrowOffset, subbands, narrow.data(), false);
-        snd_layer3::Synthesize(wideRing.data(), wideOffset, subbands, wide.data(), true);
+        snd_layer3::Synthesize(narrowRing.data(), narrowOffset, bySubband, narrow.data(), false);
+        snd_layer3::Synthesize(wideRing.data(), wideOffset, bySubband, wide.data(), true);
         ASSERT_EQ(wideOffset, narrowOffset);
         for (int i = 0; i < kGranule; ++i) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(wide[static_cast<std::size_t>(i)]),
