@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
+
 #include "audio/engine/codecs/snd_layer3_tables.h"
 
 namespace snd_layer3 {
@@ -549,6 +553,50 @@ void ReduceAliases(float* boundary, const float* cs, const float* ca) {
     }
 }
 
+namespace {
+
+// |q|^(4/3) x factor with q's sign, a line at a time. v is +0 or above: a negative q sets its sign, as -v
+// would.
+inline void RequantiseLine(int q, float* xr, const float* pow43, float factor) {
+    const float v = pow43[std::min(q < 0 ? -q : q, 8206)] * factor;
+    *xr = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) | (static_cast<std::uint32_t>(q) & 0x80000000u));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Eight lines at a time, the table read by a gather: each lane the line's arithmetic.
+[[gnu::target("arch=x86-64-v3")]] void WideRequantise(const int* q, float* xr, int n, const float* pow43,
+                                                      float factor) {
+    const __m256 factors = _mm256_set1_ps(factor);
+    const __m256i most = _mm256_set1_epi32(8206);
+    const __m256i signs = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + k));
+        const __m256i at = _mm256_min_epi32(_mm256_abs_epi32(values), most);
+        const __m256 v = _mm256_mul_ps(_mm256_i32gather_ps(pow43, at, 4), factors);
+        _mm256_storeu_ps(xr + k, _mm256_or_ps(v, _mm256_castsi256_ps(_mm256_and_si256(values, signs))));
+    }
+    for (; k < n; ++k) {
+        RequantiseLine(q[k], xr + k, pow43, factor);
+    }
+}
+#endif
+
+}  // namespace
+
+void Requantise(const int* q, float* xr, int n, const float* pow43, float factor, bool wide) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (wide) {
+        WideRequantise(q, xr, n, pow43, factor);
+        return;
+    }
+#endif
+    (void)wide;
+    for (int k = 0; k < n; ++k) {
+        RequantiseLine(q[k], xr + k, pow43, factor);
+    }
+}
+
 bool IsShort(const SideInfo& si) {
     return si.windowSwitching != 0 && si.blockType == 2;
 }
@@ -886,6 +934,7 @@ void ReadLsfScaleFactors(BitReader& br, const SideInfo& si, bool intensityRight,
 bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes, int* length) {
     const snd_layer3::Tables& t = snd_layer3::GetTables();
     const snd_layer3::FastTables& fast = snd_layer3::GetFastTables();
+    static const bool wide = snd_layer3::HasWideLanes();
     BitReader br(packet, bytes);
     const Layer3Header h = ParseLayer3Header(static_cast<std::uint8_t>(br.Get(8)));
     if (!h.valid) {
@@ -1080,13 +1129,8 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
                 std::fill(g.xr + from, g.xr + to, 0.0f);
                 return;
             }
-            const float factor = snd_layer3::PowerOfTwoInQuarters(fast, quarters);
-            for (int k = from; k < to; ++k) {
-                const int q = g.spectrum[k];
-                const float v = t.pow43[std::min(q < 0 ? -q : q, 8206)] * factor;
-                // v is +0 or above: a negative q sets its sign, as -v would.
-                g.xr[k] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) | (static_cast<std::uint32_t>(q) & 0x80000000u));
-            }
+            snd_layer3::Requantise(g.spectrum + from, g.xr + from, to - from, t.pow43,
+                                   snd_layer3::PowerOfTwoInQuarters(fast, quarters), wide);
         };
         int longEnd = kLayer3GranuleSamples;
         int firstShort = 0;
@@ -1236,7 +1280,6 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             snd_layer3::ReduceAliases(xr + 18 * sb, t.aliasCs, t.aliasCa);
         }
         // Hybrid filterbank: IMDCT, window, overlap-add, frequency inversion.
-        static const bool wide = snd_layer3::HasWideLanes();
         float bySubband[32][snd_layer3::kSlotRow];
         for (int sb = 0; sb < 32; ++sb) {
             std::fill(bySubband[sb] + 18, bySubband[sb] + snd_layer3::kSlotRow, 0.0f);
