@@ -61,8 +61,7 @@ struct ProcessCost {
 
 // Starts the program with this argument, its standard output to the file (and, quiet, its diagnostics
 // thrown away); 0 when it could not start.
-pid_t StartProgram(const char* program, const std::string& argument, const std::string& output,
-                   bool quiet = false) {
+pid_t StartProgram(const char* program, const std::string& argument, const std::string& output, bool quiet = false) {
     char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -187,7 +186,8 @@ BENCHMARK(BM_ClassicGameProcesses)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond
 // The program's start-up alone: everything before a game, to the refusal of a disc that is not there
 // (status 2), which comes after the static objects, the options and the disc's opening.
 void BM_ClassicStartUp(benchmark::State& state) {
-    RunProcesses(state, VANTOR_BENCH_PROGRAM, [](std::int32_t) { return std::string("-disc=/nonexistent"); }, 2);
+    RunProcesses(
+        state, VANTOR_BENCH_PROGRAM, [](std::int32_t) { return std::string("-disc=/nonexistent"); }, 2);
 }
 BENCHMARK(BM_ClassicStartUp)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -40,23 +40,16 @@ struct HybridAttributeName {
     std::uint32_t mHash;
 };
 
-// Entry builders for the class tables.
-[[nodiscard]] constexpr HybridAttributeEntry AttrU32(std::uint32_t index, HybridAttributeName name,
-                                                     std::uint32_t offset) {
-    return {4, 0, offset, index, name.mpText, name.mHash};
-}
-[[nodiscard]] constexpr HybridAttributeEntry AttrString(std::uint32_t index, HybridAttributeName name,
+// Entry builders for the class tables, one for each kind of value (its size as stored, its pointer flag).
+template <std::uint32_t TypeSize, std::uint32_t PointerFlag>
+[[nodiscard]] constexpr HybridAttributeEntry AttrOfKind(std::uint32_t index, HybridAttributeName name,
                                                         std::uint32_t offset) {
-    return {4, 1, offset, index, name.mpText, name.mHash};
+    return {TypeSize, PointerFlag, offset, index, name.mpText, name.mHash};
 }
-[[nodiscard]] constexpr HybridAttributeEntry AttrArray(std::uint32_t index, HybridAttributeName name,
-                                                       std::uint32_t offset) {
-    return {8, 0, offset, index, name.mpText, name.mHash};
-}
-[[nodiscard]] constexpr HybridAttributeEntry Attr16(std::uint32_t index, HybridAttributeName name,
-                                                    std::uint32_t offset) {
-    return {16, 0, offset, index, name.mpText, name.mHash};
-}
+inline constexpr auto AttrU32 = &AttrOfKind<4, 0>;
+inline constexpr auto AttrString = &AttrOfKind<4, 1>;
+inline constexpr auto AttrArray = &AttrOfKind<8, 0>;
+inline constexpr auto Attr16 = &AttrOfKind<16, 0>;
 [[nodiscard]] constexpr HybridAttributeEntry AttrEnd() {
     return {0, 0, 0, 0, nullptr, 0};
 }
