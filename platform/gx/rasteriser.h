@@ -298,7 +298,7 @@ private:
     // The frame buffer is drawn into when it is read: see DrawPending.
     mutable GXPicture mColour;
     GXPicture mDisplay;
-    mutable std::vector<std::uint32_t> mDepth;
+    mutable GXLargeVector<std::uint32_t> mDepth;
     std::uint32_t mTriangles = 0;
 
     struct PendingDraw {
