@@ -22,15 +22,16 @@ std::uint32_t ComputeContactPoints(const GPInstance& a, const GPInstance& b, con
                                    float edgeCosineTolerance) {
     Vector3 d;
     float sep = 0.0f;
+    const float apartAbove = tolerance + a.mFatness + b.mFatness;
     if (a.mVolumeType == GPInstance::CYLINDER) {
         sep = FindBestSepDirWithCylinder(d, static_cast<const GPCylinder&>(a), b);
     } else if (b.mVolumeType == GPInstance::CYLINDER) {
         sep = FindBestSepDirWithCylinder(d, static_cast<const GPCylinder&>(b), a);
         d = -d;
     } else {
-        sep = FindBestSeparatingDirection(d, a, b);
+        sep = FindBestSeparatingDirection(d, a, b, apartAbove);
     }
-    if (!(sep <= tolerance + a.mFatness + b.mFatness)) {
+    if (!(sep <= apartAbove)) {
         return 0;
     }
     Feature featureA;

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "physics/collision/rim_candidates.h"
 
@@ -36,14 +37,18 @@ void AppendFaceNormals(const GPInstance& g, Vector3* candidates, std::uint32_t& 
     }
 }
 
-}  // namespace
-
-float ScoreSeparatingCandidates(Vector3& dir, const GPInstance& a, const GPInstance& b, const Vector3* candidates,
-                                std::uint32_t count, Interval* intervalsA, Interval* intervalsB) {
-    a.GetIntervals(candidates, count, intervalsA);
-    b.GetIntervals(candidates, count, intervalsB);
-    float best = 0.0f;
-    for (std::uint32_t k = 0; k < count; ++k) {
+// Scores candidates from `from` to `count` on from the best of those before them (none when from is 0):
+// for each, the larger of a.min - b.max (flipped) and b.min - a.max; the first best wins. True when one
+// scored above apartAbove.
+bool ScoreFrom(Vector3& dir, float& best, const GPInstance& a, const GPInstance& b, const Vector3* candidates,
+               std::uint32_t from, std::uint32_t count, Interval* intervalsA, Interval* intervalsB, float apartAbove) {
+    if (from >= count) {
+        return false;
+    }
+    a.GetIntervals(candidates + from, count - from, intervalsA + from);
+    b.GetIntervals(candidates + from, count - from, intervalsB + from);
+    bool apart = false;
+    for (std::uint32_t k = from; k < count; ++k) {
         const float sA = intervalsA[k].min - intervalsB[k].max;
         const float sB = intervalsB[k].min - intervalsA[k].max;
         const bool flip = sA > sB;
@@ -52,15 +57,34 @@ float ScoreSeparatingCandidates(Vector3& dir, const GPInstance& a, const GPInsta
             best = score;
             dir = flip ? -candidates[k] : candidates[k];
         }
+        apart = apart || score > apartAbove;
     }
+    return apart;
+}
+
+}  // namespace
+
+float ScoreSeparatingCandidates(Vector3& dir, const GPInstance& a, const GPInstance& b, const Vector3* candidates,
+                                std::uint32_t count, Interval* intervalsA, Interval* intervalsB) {
+    float best = 0.0f;
+    ScoreFrom(dir, best, a, b, candidates, 0, count, intervalsA, intervalsB, std::numeric_limits<float>::infinity());
     return best;
 }
 
-float FindBestSeparatingDirection(Vector3& dir, const GPInstance& a, const GPInstance& b) {
+float FindBestSeparatingDirection(Vector3& dir, const GPInstance& a, const GPInstance& b, float apartAbove) {
     Vector3 candidates[kMaxGeneralCandidates];
+    Interval intervalsA[kMaxGeneralCandidates];
+    Interval intervalsB[kMaxGeneralCandidates];
     std::uint32_t count = 0;
     AppendFaceNormals(a, candidates, count);
     AppendFaceNormals(b, candidates, count);
+    // The face normals are scored first: the best of all candidates is at least the best of these, so
+    // once one of them is above apartAbove the rest cannot bring the pair within it.
+    const std::uint32_t faces = count;
+    float best = 0.0f;
+    if (ScoreFrom(dir, best, a, b, candidates, 0, faces, intervalsA, intervalsB, apartAbove)) {
+        return best;
+    }
     for (std::uint32_t i = 0; i < a.mNumEdgeDirections; ++i) {
         for (std::uint32_t j = 0; j < b.mNumEdgeDirections; ++j) {
             const Vector3 c = Cross(a.mEdgeDirections[i], b.mEdgeDirections[j]);
@@ -93,9 +117,8 @@ float FindBestSeparatingDirection(Vector3& dir, const GPInstance& a, const GPIns
             candidates[count++] = Vector3(0.0f, 0.0f, 1.0f);
         }
     }
-    Interval intervalsA[kMaxGeneralCandidates];
-    Interval intervalsB[kMaxGeneralCandidates];
-    return ScoreSeparatingCandidates(dir, a, b, candidates, count, intervalsA, intervalsB);
+    ScoreFrom(dir, best, a, b, candidates, faces, count, intervalsA, intervalsB, apartAbove);
+    return best;
 }
 
 float FindBestSepDirWithCylinder(Vector3& dir, const GPCylinder& cyl, const GPInstance& other) {

@@ -1,6 +1,9 @@
 // One simulation step: contacts prepared in place, joints and drives prepared into the workspace, a
 // position-level projected Gauss-Seidel loop over them, then integration of every active body with its
 // energy measure and sleep counter, and the reports a spy flag asks for.
+#include <cstddef>
+#include <cstring>
+#include <limits>
 #include <new>
 
 #include "physics/dynamics/constraint_rows.h"
@@ -122,57 +125,101 @@ void Simulation::PrepareContacts() {
     }
 }
 
+// The solver's rows as four lanes: each Vector3 of a contact or reaction record starts a 16-byte row
+// whose fourth word is another member (a contact's) or padding (a reaction's, which stays 0: its lane
+// only ever adds products of the contact rows' fourth lanes, which are taken as 0). Every lane's
+// arithmetic is the Vector3 arithmetic of its component, in the same order, so the floats are those
+// of the scalar form.
+using Row = float __attribute__((vector_size(16)));
+using RowBits = std::uint32_t __attribute__((vector_size(16)));
+
+inline Row ContactRow(const Vector3& v) {
+    Row r;
+    std::memcpy(&r, &v, sizeof r);
+    return reinterpret_cast<Row>(reinterpret_cast<RowBits>(r) & RowBits{~0u, ~0u, ~0u, 0u});
+}
+
+inline Row ReactionRow(const Vector3& v) {
+    Row r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+
+inline void StoreReactionRow(Vector3& v, Row r) { std::memcpy(&v, &r, sizeof r); }
+
+inline Row Broadcast(float f) { return Row{f, f, f, f}; }
+
+inline Row CrossRows(Row a, Row b) {
+    const Row aYzx = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+    const Row bZxy = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    const Row aZxy = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const Row bYzx = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    return aYzx * bZxy - aZxy * bYzx;
+}
+
+static_assert(offsetof(ReactionForces, mProjRot) + sizeof(Row) <= sizeof(ReactionForces));
+static_assert(offsetof(ContactJacobian, mAngT2B) + sizeof(Row) <= sizeof(ContactJacobian));
+static_assert(offsetof(ContactJacobian, mPush) == offsetof(ContactJacobian, mLambda) + 12);
+static_assert(offsetof(ContactJacobian, mDepthBias) == offsetof(ContactJacobian, mBias) + 12);
+
 void Simulation::SolveContact(ContactJacobian& c) const {
     ReactionForces& RA = ReactionsOf(c.mIdA);
-    Vector3 u1 = RA.mDeltaPos + Cross(RA.mDeltaRot, c.mArmA);
-    Vector3 u2 = RA.mProjPos + Cross(RA.mProjRot, c.mArmA);
+    const Row armA = ContactRow(c.mArmA);
+    Row u1 = ReactionRow(RA.mDeltaPos) + CrossRows(ReactionRow(RA.mDeltaRot), armA);
+    Row u2 = ReactionRow(RA.mProjPos) + CrossRows(ReactionRow(RA.mProjRot), armA);
     const bool bActive = (c.mFlags & 1) != 0;
     if (bActive) {
         const ReactionForces& RB = ReactionsOf(c.mIdB);
-        u1 -= RB.mDeltaPos + Cross(RB.mDeltaRot, c.mArmB);
-        u2 -= RB.mProjPos + Cross(RB.mProjRot, c.mArmB);
+        const Row armB = ContactRow(c.mArmB);
+        u1 -= ReactionRow(RB.mDeltaPos) + CrossRows(ReactionRow(RB.mDeltaRot), armB);
+        u2 -= ReactionRow(RB.mProjPos) + CrossRows(ReactionRow(RB.mProjRot), armB);
     }
-    const Vector3 u = u1 + u2;
-    const Vector3 a = c.mMassX * u.x + c.mMassY * u.y + c.mMassZ * u.z;
-    Vector3 lambda = c.mLambda - (a - c.mBias);
-    // mN (n . u2): the first column of the mass rows is mN n.
-    float push = c.mPush - (c.mMassX.x * u2.x + c.mMassY.x * u2.y + c.mMassZ.x * u2.z - c.mDepthBias);
+    const Row u = u1 + u2;
+    // Lanes 0 to 2 the reactions' sums (mass rows times u less the bias, from the last); lane 3 the push's,
+    // mN (n . u2) less the depth bias, from the last push: the first column of the mass rows is mN n.
+    const Row massX = ContactRow(c.mMassX);
+    const Row massY = ContactRow(c.mMassY);
+    const Row massZ = ContactRow(c.mMassZ);
+    const Row a = __builtin_shufflevector(massX, massX, 0, 1, 2, 0) * __builtin_shufflevector(u, u2, 0, 0, 0, 4) +
+                  __builtin_shufflevector(massY, massY, 0, 1, 2, 0) * __builtin_shufflevector(u, u2, 1, 1, 1, 5) +
+                  __builtin_shufflevector(massZ, massZ, 0, 1, 2, 0) * __builtin_shufflevector(u, u2, 2, 2, 2, 6);
+    Row last;  // mLambda and mPush
+    std::memcpy(&last, &c.mLambda, sizeof last);
+    Row bias;  // mBias and mDepthBias
+    std::memcpy(&bias, &c.mBias, sizeof bias);
+    Row next = last - (a - bias);
+    // The normal and the push at least 0, each friction lane below -static set to -dynamic, then above
+    // static to dynamic (the lanes without a bound compare false, as a NaN does).
     const float staticBound = c.mMus * c.mLambda.x;
     const float dynamicBound = c.mMud * c.mLambda.x;
-    if (lambda.x < 0.0f) {
-        lambda.x = 0.0f;
-    }
-    if (lambda.y < -staticBound) {
-        lambda.y = -dynamicBound;
-    }
-    if (lambda.z < -staticBound) {
-        lambda.z = -dynamicBound;
-    }
-    if (lambda.y > staticBound) {
-        lambda.y = dynamicBound;
-    }
-    if (lambda.z > staticBound) {
-        lambda.z = dynamicBound;
-    }
-    if (push < 0.0f) {
-        push = 0.0f;
-    }
-    const Vector3 delta = lambda - c.mLambda;
-    const float deltaPush = push - c.mPush;
-    c.mLambda = lambda;
-    c.mPush = push;
-    const Vector3 p1 = c.mNormal * delta.x + c.mTangent1 * delta.y + c.mTangent2 * delta.z;
-    const Vector3 p2 = c.mNormal * deltaPush;
-    RA.mDeltaPos += p1 * c.mInvMassA;
-    RA.mProjPos += p2 * c.mInvMassA;
-    RA.mDeltaRot += c.mAngNA * delta.x + c.mAngT1A * delta.y + c.mAngT2A * delta.z;
-    RA.mProjRot += c.mAngNA * deltaPush;
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    next = next < Row{0.0f, -staticBound, -staticBound, 0.0f} ? Row{0.0f, -dynamicBound, -dynamicBound, 0.0f}
+                                                              : next;
+    next = next > Row{kNone, staticBound, staticBound, kNone} ? Row{0.0f, dynamicBound, dynamicBound, 0.0f} : next;
+    const Row delta = next - last;  // lane 3 the push's
+    std::memcpy(&c.mLambda, &next, sizeof next);
+    const Row dx = Broadcast(delta[0]);
+    const Row dy = Broadcast(delta[1]);
+    const Row dz = Broadcast(delta[2]);
+    const Row dp = Broadcast(delta[3]);
+    const Row normal = ContactRow(c.mNormal);
+    const Row p1 = normal * dx + ContactRow(c.mTangent1) * dy + ContactRow(c.mTangent2) * dz;
+    const Row p2 = normal * dp;
+    const Row invA = Broadcast(c.mInvMassA);
+    const Row angNA = ContactRow(c.mAngNA);
+    StoreReactionRow(RA.mDeltaPos, ReactionRow(RA.mDeltaPos) + p1 * invA);
+    StoreReactionRow(RA.mProjPos, ReactionRow(RA.mProjPos) + p2 * invA);
+    StoreReactionRow(RA.mDeltaRot, ReactionRow(RA.mDeltaRot) + (angNA * dx + ContactRow(c.mAngT1A) * dy + ContactRow(c.mAngT2A) * dz));
+    StoreReactionRow(RA.mProjRot, ReactionRow(RA.mProjRot) + angNA * dp);
     if (bActive) {
         ReactionForces& RB = ReactionsOf(c.mIdB);
-        RB.mDeltaPos -= p1 * c.mInvMassB;
-        RB.mProjPos -= p2 * c.mInvMassB;
-        RB.mDeltaRot -= c.mAngNB * delta.x + c.mAngT1B * delta.y + c.mAngT2B * delta.z;
-        RB.mProjRot -= c.mAngNB * deltaPush;
+        const Row invB = Broadcast(c.mInvMassB);
+        const Row angNB = ContactRow(c.mAngNB);
+        StoreReactionRow(RB.mDeltaPos, ReactionRow(RB.mDeltaPos) - p1 * invB);
+        StoreReactionRow(RB.mProjPos, ReactionRow(RB.mProjPos) - p2 * invB);
+        StoreReactionRow(RB.mDeltaRot,
+                 ReactionRow(RB.mDeltaRot) - (angNB * dx + ContactRow(c.mAngT1B) * dy + ContactRow(c.mAngT2B) * dz));
+        StoreReactionRow(RB.mProjRot, ReactionRow(RB.mProjRot) - angNB * dp);
     }
 }
 

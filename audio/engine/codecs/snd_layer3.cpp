@@ -6,7 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 #include "audio/engine/codecs/snd_layer3_tables.h"
 
@@ -16,17 +21,26 @@ using Snd::Layer3::BandEdges;
 
 constexpr int kLines = Snd::kLayer3GranuleSamples;
 
-// Reads MSB first; bits past the end read as zeros, so no read leaves the packet. A read fetches only
-// the bytes that hold the bits it takes.
+// Reads MSB first; bits past the end read as zeros, so no read leaves the packet. Away from the end a
+// read takes the eight bytes from its first one at once; near it, only the bytes that hold its bits.
 class BitReader {
 public:
     BitReader(const std::uint8_t* data, std::int64_t bytes) : data_(data), bytes_(bytes) {}
     // The next n bits (0 to 25) without moving.
     [[nodiscard]] std::uint32_t Peek(int n) const {
+        const std::int64_t first = pos_ >> 3;
+        if (first + 8 <= bytes_) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data_ + first, sizeof word);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = __builtin_bswap64(word);
+            }
+            // Shifted by one and 63 - n, so that n = 0 gives 0 without a shift by 64.
+            return static_cast<std::uint32_t>(((word << (pos_ & 7)) >> 1) >> (63 - n));
+        }
         if (n == 0) {
             return 0;
         }
-        const std::int64_t first = pos_ >> 3;
         const std::int64_t last = (pos_ + n - 1) >> 3;
         std::uint32_t window = 0;
         for (std::int64_t b = first; b <= last; ++b) {
@@ -140,6 +154,28 @@ public:
         return true;
     }
     [[nodiscard]] std::size_t Used() const { return used_; }
+    [[nodiscard]] bool Usable() const { return usable_; }
+
+    // The value of the code at the top of window (the reader's next kWindowBits bits) and the code's
+    // length, with no bit taken; kNoCode, or kDeeper for a code longer than the window. Read gives the
+    // same value from the same bits.
+    static constexpr int kWindowBits = 3 * kPeekBits;
+    static constexpr int kDeeper = -2;
+    [[gnu::always_inline]] int Decode(std::uint32_t window, int& length) const {
+        std::size_t table = 0;  // the root's table comes first
+        for (int taken = 0; taken < kWindowBits; taken += kPeekBits) {
+            const std::int16_t e = entries_[table + ((window >> (kWindowBits - kPeekBits - taken)) & (kSize - 1))];
+            if (e >= 0) {
+                length = taken + (e >> 8);
+                return e & 0xFF;
+            }
+            if (e == kNoCode) {
+                return -1;
+            }
+            table = static_cast<std::size_t>(tableOf_[static_cast<std::size_t>(-e - 2)]);
+        }
+        return kDeeper;
+    }
 
     // As Tree::Read; end is the bit position the channel's data ends at.
     int Read(BitReader& br, std::int64_t end) const {
@@ -198,8 +234,9 @@ private:
 };
 
 // The 32-point DCT-II X[m] = sum of x[k] cos((2k + 1) m pi / 64), by halving (even outputs from the
-// sums of mirrored inputs, odd ones from their scaled differences).
-template <int N>
+// sums of mirrored inputs, odd ones from their scaled differences). T is a float, or lanes of floats
+// each running the float's arithmetic.
+template <int N, class T = float>
 struct Dct {
     static const std::array<float, N / 2>& Scales() {
         static const std::array<float, N / 2> scales = [] {
@@ -212,28 +249,28 @@ struct Dct {
         }();
         return scales;
     }
-    static void Run(const float* x, float* out) {
-        float u[N / 2];
-        float v[N / 2];
+    static void Run(const T* x, T* out) {
+        T u[N / 2];
+        T v[N / 2];
         const std::array<float, N / 2>& scales = Scales();
         for (int k = 0; k < N / 2; ++k) {
             u[k] = x[k] + x[N - 1 - k];
             v[k] = (x[k] - x[N - 1 - k]) * scales[static_cast<std::size_t>(k)];
         }
-        float even[N / 2];
-        float odd[N / 2];
-        Dct<N / 2>::Run(u, even);
-        Dct<N / 2>::Run(v, odd);
+        T even[N / 2];
+        T odd[N / 2];
+        Dct<N / 2, T>::Run(u, even);
+        Dct<N / 2, T>::Run(v, odd);
         for (int m = 0; m < N / 2; ++m) {
             out[2 * m] = even[m];
-            out[2 * m + 1] = odd[m] + (m + 1 < N / 2 ? odd[m + 1] : 0.0f);
+            out[2 * m + 1] = odd[m] + (m + 1 < N / 2 ? odd[m + 1] : T{});
         }
     }
 };
 
-template <>
-struct Dct<1> {
-    static void Run(const float* x, float* out) { out[0] = x[0]; }
+template <class T>
+struct Dct<1, T> {
+    static void Run(const T* x, T* out) { out[0] = x[0]; }
 };
 
 struct Tables {
@@ -338,8 +375,9 @@ inline void StoreLanes(float* p, Lanes v) {
 
 // The long IMDCT's 36 outputs come from 18 sums: output 17 - i is the negated sum of output i (i below
 // 9) and output 53 - i equals output i (i from 18 to 26), as the cosines are for every input. The 18
-// sums' cosines are laid out in rows of 20 (five groups of four lanes, the last two lanes unused).
-inline constexpr int kHalfRow = 20;
+// sums' cosines are laid out in rows of 24 (six groups of four lanes or three of eight, the last six
+// lanes 0).
+inline constexpr int kHalfRow = 24;
 
 // What the decoder adds to the standard's tables for speed: the code trees as lookup tables and the
 // long IMDCT's half rows. In storage of their own, so that the game heap, where the tables are made,
@@ -348,7 +386,12 @@ struct FastTables {
     static constexpr std::size_t kRoom = 1u << 16;  // the code tables need 55,296 entries
     TreeLookup bigValues[32];
     TreeLookup count1A;
-    alignas(16) float imdctHalf[18][kHalfRow];
+    alignas(32) float imdctHalf[18][kHalfRow];
+    // 2^(n / 4) for n from kLeastQuarters, as exp2 gives it in double, rounded to float: the range the
+    // gains and scale factors reach.
+    static constexpr int kLeastQuarters = -512;
+    static constexpr int kMostQuarters = 64;
+    float quarterPowers[kMostQuarters - kLeastQuarters + 1];
     bool imdctSymmetric = false;  // the cosines have the symmetries exactly (else the plain sum serves)
     std::array<std::int16_t, kRoom> room{};
 };
@@ -379,12 +422,23 @@ const FastTables& GetFastTables() {
                 symmetric = symmetric && t.imdctLong[k][17 - i] == -t.imdctLong[k][i] &&
                             t.imdctLong[k][35 - i] == t.imdctLong[k][18 + i];
             }
-            made.imdctHalf[k][18] = made.imdctHalf[k][19] = 0.0f;
+            std::fill(made.imdctHalf[k] + 18, made.imdctHalf[k] + kHalfRow, 0.0f);
         }
         made.imdctSymmetric = symmetric;
+        for (int n = FastTables::kLeastQuarters; n <= FastTables::kMostQuarters; ++n) {
+            made.quarterPowers[n - FastTables::kLeastQuarters] = static_cast<float>(std::exp2(0.25 * n));
+        }
         return &made;
     }();
     return *fast;
+}
+
+// 2^(quarters / 4) as a float: exp2 of the same double, from the table where it reaches.
+inline float PowerOfTwoInQuarters(const FastTables& fast, int quarters) {
+    if (quarters < FastTables::kLeastQuarters || quarters > FastTables::kMostQuarters) {
+        return static_cast<float>(std::exp2(0.25 * quarters));
+    }
+    return fast.quarterPowers[quarters - FastTables::kLeastQuarters];
 }
 
 using SideInfo = Snd::Layer3SideInfo;
@@ -424,29 +478,122 @@ bool ReadSideInfo(BitReader& br, bool lsf, SideInfo& si) {
     return si.bigValues <= 288;
 }
 
-// The plain sum over the inputs that are not zero, in their order, for the 18 outputs the others
-// follow from. Sums start at +0 and so are never -0; the negated sum of terms each negated is then the
-// sum's negation, or +0 where the sum is 0, which is 0 - sum.
-void ImdctLongBySymmetry(const float* in, const float (*half)[kHalfRow], float* raw) {
-    Lanes sums[kHalfRow / 4] = {};
+// The plain sum over the inputs that are not zero, in their order, for each of the 18 outputs the
+// others follow from, a lane each: as many at a time as Group has lanes.
+// Every lane v (through a reference: an eight-float vector is not passed by value outside its build).
+template <class Group, std::size_t... Lane>
+[[gnu::always_inline]] inline void Splat(Group& lanes, float v, std::index_sequence<Lane...> /*lanes*/) {
+    lanes = Group{((void)Lane, v)...};
+}
+
+template <class Group>
+[[gnu::always_inline]] inline void HalfSums(const float* in, const float (*half)[kHalfRow], float* h) {
+    constexpr int kWidth = static_cast<int>(sizeof(Group) / sizeof(float));
+    constexpr int kGroups = kHalfRow / kWidth;
+    Group sums[kGroups] = {};
     for (int k = 0; k < 18; ++k) {
         if (in[k] == 0.0f) {
             continue;
         }
-        const Lanes x = {in[k], in[k], in[k], in[k]};
-        for (int g = 0; g < kHalfRow / 4; ++g) {
-            sums[g] += x * LoadLanes(&half[k][4 * g]);
+        Group x;
+        Splat(x, in[k], std::make_index_sequence<kWidth>());
+        for (int g = 0; g < kGroups; ++g) {
+            Group c;
+            std::memcpy(&c, &half[k][kWidth * g], sizeof c);
+            sums[g] += x * c;
         }
     }
-    float h[kHalfRow];
-    for (int g = 0; g < kHalfRow / 4; ++g) {
-        StoreLanes(h + 4 * g, sums[g]);
+    for (int g = 0; g < kGroups; ++g) {
+        std::memcpy(h + kWidth * g, &sums[g], sizeof sums[g]);
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void WideHalfSums(const float* in, const float (*half)[kHalfRow],
+                                                                  float* h) {
+    HalfSums<float __attribute__((vector_size(32)))>(in, half, h);
+}
+#endif
+
+// Sums start at +0 and so are never -0; the negated sum of terms each negated is then the sum's
+// negation, or +0 where the sum is 0, which is 0 - sum. wide: eight lanes (only where HasWideLanes).
+void ImdctLongBySymmetry(const float* in, const float (*half)[kHalfRow], float* raw, bool wide) {
+    float h[kHalfRow];
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (wide) {
+        WideHalfSums(in, half, h);
+    } else {
+        HalfSums<Lanes>(in, half, h);
+    }
+#else
+    (void)wide;
+    HalfSums<Lanes>(in, half, h);
+#endif
     for (int i = 0; i < 9; ++i) {
         raw[i] = h[i];
         raw[17 - i] = 0.0f - h[i];
         raw[18 + i] = h[9 + i];
         raw[35 - i] = h[9 + i];
+    }
+}
+
+// The eight butterflies across a subband boundary, four lanes at a time: a = the line i below it,
+// b = the line i above it, each lane's arithmetic the scalar arithmetic.
+void ReduceAliases(float* boundary, const float* cs, const float* ca) {
+    for (int half = 0; half < 2; ++half) {
+        float* const below = boundary - 4 - 4 * half;
+        float* const above = boundary + 4 * half;
+        const Lanes a = __builtin_shufflevector(LoadLanes(below), LoadLanes(below), 3, 2, 1, 0);
+        const Lanes b = LoadLanes(above);
+        const Lanes s = LoadLanes(cs + 4 * half);
+        const Lanes c = LoadLanes(ca + 4 * half);
+        const Lanes newA = a * s - b * c;
+        StoreLanes(above, b * s + a * c);
+        StoreLanes(below, __builtin_shufflevector(newA, newA, 3, 2, 1, 0));
+    }
+}
+
+namespace {
+
+// |q|^(4/3) x factor with q's sign, a line at a time. v is +0 or above: a negative q sets its sign, as -v
+// would.
+inline void RequantiseLine(int q, float* xr, const float* pow43, float factor) {
+    const float v = pow43[std::min(q < 0 ? -q : q, 8206)] * factor;
+    *xr = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) | (static_cast<std::uint32_t>(q) & 0x80000000u));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Eight lines at a time, the table read by a gather: each lane the line's arithmetic.
+[[gnu::target("arch=x86-64-v3")]] void WideRequantise(const int* q, float* xr, int n, const float* pow43,
+                                                      float factor) {
+    const __m256 factors = _mm256_set1_ps(factor);
+    const __m256i most = _mm256_set1_epi32(8206);
+    const __m256i signs = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + k));
+        const __m256i at = _mm256_min_epi32(_mm256_abs_epi32(values), most);
+        const __m256 v = _mm256_mul_ps(_mm256_i32gather_ps(pow43, at, 4), factors);
+        _mm256_storeu_ps(xr + k, _mm256_or_ps(v, _mm256_castsi256_ps(_mm256_and_si256(values, signs))));
+    }
+    for (; k < n; ++k) {
+        RequantiseLine(q[k], xr + k, pow43, factor);
+    }
+}
+#endif
+
+}  // namespace
+
+void Requantise(const int* q, float* xr, int n, const float* pow43, float factor, bool wide) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (wide) {
+        WideRequantise(q, xr, n, pow43, factor);
+        return;
+    }
+#endif
+    (void)wide;
+    for (int k = 0; k < n; ++k) {
+        RequantiseLine(q[k], xr + k, pow43, factor);
     }
 }
 
@@ -484,27 +631,45 @@ template <class Group>
 
 // A granule's 18 slots of 32 subband samples into 576 output samples.
 template <class Group>
-[[gnu::always_inline]] inline void SynthesizeSlots(float* ring, int& offset, const float (*subbands)[32], float* out) {
+[[gnu::always_inline]] inline void SynthesizeSlots(float* ring, int& offset, const float (*bySubband)[kSlotRow],
+                                                   float* out) {
     const float* const window = GetTables().window;
+    // The slots' DCTs need nothing of one another: as many slots at a time as Group has lanes, each
+    // slot's inputs and outputs a lane (the slots past the 18th are zeros, their outputs unused).
+    constexpr int kWidth = static_cast<int>(sizeof(Group) / sizeof(float));
+    constexpr int kPadded = (18 + kWidth - 1) / kWidth * kWidth;
+    static_assert(kPadded <= kSlotRow);
+    float transformed[32][kPadded];
+    for (int first = 0; first < kPadded; first += kWidth) {
+        Group in[32];
+        Group dct[32];
+        for (int k = 0; k < 32; ++k) {
+            std::memcpy(&in[k], &bySubband[k][first], sizeof in[k]);
+        }
+        Dct<32, Group>::Run(in, dct);
+        for (int m = 0; m < 32; ++m) {
+            std::memcpy(&transformed[m][first], &dct[m], sizeof dct[m]);
+        }
+    }
     for (int slot = 0; slot < 18; ++slot) {
         // The 1024-value FIFO is kept as a ring, written twice (at the offset and 1024 past it) so that
         // the window's reads run on without wrapping: the newest 64 values start at the offset.
         offset = (offset + 1024 - 64) & 1023;
         // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
-        float x[33];
-        Dct<32>::Run(subbands[slot], x);
-        x[32] = 0.0f;
-        for (float* to : {ring + offset, ring + offset + 1024}) {
-            for (int i = 0; i <= 16; ++i) {
-                to[i] = x[16 + i];
-            }
-            for (int i = 17; i < 48; ++i) {
-                to[i] = -x[48 - i];
-            }
-            for (int i = 48; i < 64; ++i) {
-                to[i] = -x[i - 48];
-            }
+        const auto x = [&](int m) { return transformed[m][slot]; };
+        float values[64];
+        for (int i = 0; i < 16; ++i) {
+            values[i] = x(16 + i);
         }
+        values[16] = 0.0f;
+        for (int i = 17; i < 48; ++i) {
+            values[i] = -x(48 - i);
+        }
+        for (int i = 48; i < 64; ++i) {
+            values[i] = -x(i - 48);
+        }
+        std::memcpy(ring + offset, values, sizeof values);
+        std::memcpy(ring + offset + 1024, values, sizeof values);
         WindowSums<Group>(ring + offset, window, out + 32 * slot);
     }
 }
@@ -516,8 +681,8 @@ using WideGroup = float __attribute__((vector_size(32)));
 // Everything the synthesis calls is built here for the wider vectors too. Without contraction (the build's
 // -ffp-contract=off) or reassociation, each float operation is the one the baseline build makes.
 [[gnu::target("arch=x86-64-v3"), gnu::flatten]] void WideSynthesize(float* ring, int& offset,
-                                                                    const float (*subbands)[32], float* out) {
-    SynthesizeSlots<WideGroup>(ring, offset, subbands, out);
+                                                                    const float (*bySubband)[kSlotRow], float* out) {
+    SynthesizeSlots<WideGroup>(ring, offset, bySubband, out);
 }
 #endif
 
@@ -532,15 +697,15 @@ bool HasWideLanes() {
 #endif
 }
 
-void Synthesize(float* ring, int& offset, const float (*subbands)[32], float* out, bool wide) {
+void Synthesize(float* ring, int& offset, const float (*bySubband)[kSlotRow], float* out, bool wide) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     if (wide) {
-        WideSynthesize(ring, offset, subbands, out);
+        WideSynthesize(ring, offset, bySubband, out);
         return;
     }
 #endif
     (void)wide;
-    SynthesizeSlots<Lanes>(ring, offset, subbands, out);
+    SynthesizeSlots<Lanes>(ring, offset, bySubband, out);
 }
 
 }  // namespace snd_layer3
@@ -769,6 +934,7 @@ void ReadLsfScaleFactors(BitReader& br, const SideInfo& si, bool intensityRight,
 bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes, int* length) {
     const snd_layer3::Tables& t = snd_layer3::GetTables();
     const snd_layer3::FastTables& fast = snd_layer3::GetFastTables();
+    static const bool wide = snd_layer3::HasWideLanes();
     BitReader br(packet, bytes);
     const Layer3Header h = ParseLayer3Header(static_cast<std::uint8_t>(br.Get(8)));
     if (!h.valid) {
@@ -842,60 +1008,105 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             region1 = bands.longEdge[std::min(si.region0 + 1, 22)];
             region2 = bands.longEdge[std::min(si.region0 + si.region1 + 2, 22)];
         }
+        constexpr int kWindow = snd_layer3::TreeLookup::kWindowBits;
         int i = 0;
         bool broken = false;
-        const Layer3::HuffCodeTable* regionTables[3] = {&Layer3::BigValueTable(si.table[0]),
-                                                        &Layer3::BigValueTable(si.table[1]),
-                                                        &Layer3::BigValueTable(si.table[2])};
-        for (; i < bigEnd && !broken; i += 2) {
-            const int region = i < region1 ? 0 : i < region2 ? 1 : 2;
+        // Region by region, each with one table: a pair's code, then each value's extra bits and sign.
+        const int regionEnds[3] = {std::min(region1, bigEnd), std::min(std::max(region1, region2), bigEnd), bigEnd};
+        for (int region = 0; region < 3 && !broken; ++region) {
             const int tableNo = si.table[region];
-            const Layer3::HuffCodeTable& table = *regionTables[region];
-            int x = 0;
-            int y = 0;
-            if (table.xlen != 0) {
-                const int v = fast.bigValues[tableNo].Read(br, end);
+            const Layer3::HuffCodeTable& table = Layer3::BigValueTable(tableNo);
+            const int regionEnd = regionEnds[region];
+            if (table.xlen == 0) {
+                for (; i < regionEnd; i += 2) {
+                    g.spectrum[i] = 0;
+                    g.spectrum[i + 1] = 0;
+                }
+                continue;
+            }
+            const snd_layer3::TreeLookup& lookup = fast.bigValues[tableNo];
+            const int linbits = table.linbits;
+            for (; i < regionEnd; i += 2) {
+                int v = -1;
+                int x = 0;
+                int y = 0;
+                if (lookup.Usable()) {
+                    // One read for the code and, where no extra bits come between, both signs.
+                    const std::uint32_t window = br.Peek(kWindow);
+                    int length = 0;
+                    v = lookup.Decode(window, length);
+                    if (v >= 0 && linbits == 0 && length + 2 <= kWindow) {
+                        x = v >> 4;
+                        y = v & 15;
+                        if (x != 0) {
+                            x = ((window >> (kWindow - 1 - length++)) & 1u) != 0 ? -x : x;
+                        }
+                        if (y != 0) {
+                            y = ((window >> (kWindow - 1 - length++)) & 1u) != 0 ? -y : y;
+                        }
+                        br.Skip(length);
+                        g.spectrum[i] = x;
+                        g.spectrum[i + 1] = y;
+                        continue;
+                    }
+                    if (v >= 0) {
+                        br.Skip(length);
+                    } else if (v == snd_layer3::TreeLookup::kDeeper) {
+                        v = lookup.Read(br, end);
+                    }
+                } else {
+                    v = lookup.Read(br, end);
+                }
                 if (v < 0) {
                     broken = true;
                     break;
                 }
                 x = v >> 4;
                 y = v & 15;
-                if (table.linbits != 0 && x == 15) {
-                    x += static_cast<int>(br.Get(table.linbits));
+                if (x == 15 && linbits != 0) {
+                    x += static_cast<int>(br.Get(linbits));
                 }
                 if (x != 0 && br.Bit() != 0) {
                     x = -x;
                 }
-                if (table.linbits != 0 && y == 15) {
-                    y += static_cast<int>(br.Get(table.linbits));
+                if (y == 15 && linbits != 0) {
+                    y += static_cast<int>(br.Get(linbits));
                 }
                 if (y != 0 && br.Bit() != 0) {
                     y = -y;
                 }
+                g.spectrum[i] = x;
+                g.spectrum[i + 1] = y;
             }
-            g.spectrum[i] = x;
-            g.spectrum[i + 1] = y;
         }
+        // Quadruples of 0 and 1 with their signs, while the channel's bits last.
         while (!broken && i + 4 <= kLayer3GranuleSamples && br.Position() < end) {
+            const std::uint32_t window = br.Peek(kWindow);
             int v = 0;
+            int length = 4;
             if (si.count1Table != 0) {
-                v = static_cast<int>(br.Get(4)) ^ 15;
+                v = static_cast<int>(window >> (kWindow - 4)) ^ 15;
+            } else if (fast.count1A.Usable()) {
+                v = fast.count1A.Decode(window, length);  // codes of up to six bits: never deeper
             } else {
+                const std::int64_t at = br.Position();
                 v = fast.count1A.Read(br, end);
-                if (v < 0) {
-                    break;
-                }
+                length = static_cast<int>(br.Position() - at);
+                br.Seek(at);
+            }
+            if (v < 0) {
+                break;
             }
             int q[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
             for (int& value : q) {
-                if (value != 0 && br.Bit() != 0) {
+                if (value != 0 && ((window >> (kWindow - 1 - length++)) & 1u) != 0) {
                     value = -1;
                 }
             }
-            if (br.Position() > end) {
+            if (br.Position() + length > end) {
                 break;  // the last code word ran past the channel's bits: it is not part of the data
             }
+            br.Skip(length);
             std::copy(q, q + 4, g.spectrum + i);
             i += 4;
         }
@@ -909,26 +1120,17 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         }
         br.Seek(end);
         // Requantisation.
-        const double multiplier = si.scalefacScale != 0 ? 1.0 : 0.5;
-        const double base = 0.25 * (si.globalGain - 210);
-        // One power of two a band (or a band's window), taken only where the band holds a value.
-        // A zero takes 0 x factor, +0, as the factor is finite and above 0 (or 0 itself).
-        auto scale = [&](int from, int to, double exponent) {
-            int any = 0;
-            for (int k = from; k < to; ++k) {
-                any |= g.spectrum[k];
-            }
-            if (any == 0) {
+        // Each band's power of two, 2^(n / 4) for a whole n of quarters, from the table of them. A zero
+        // takes 0 x factor, +0, as the factor is finite and above 0; the lines past the last value are +0.
+        const int quarterStep = si.scalefacScale != 0 ? 4 : 2;
+        const int baseQuarters = si.globalGain - 210;
+        auto scale = [&](int from, int to, int quarters) {
+            if (from >= g.nonzero) {
                 std::fill(g.xr + from, g.xr + to, 0.0f);
                 return;
             }
-            const auto factor = static_cast<float>(std::exp2(exponent));
-            for (int k = from; k < to; ++k) {
-                const int q = g.spectrum[k];
-                const float v = t.pow43[std::min(q < 0 ? -q : q, 8206)] * factor;
-                // v is +0 or above: a negative q sets its sign, as -v would.
-                g.xr[k] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) | (static_cast<std::uint32_t>(q) & 0x80000000u));
-            }
+            snd_layer3::Requantise(g.spectrum + from, g.xr + from, to - from, t.pow43,
+                                   snd_layer3::PowerOfTwoInQuarters(fast, quarters), wide);
         };
         int longEnd = kLayer3GranuleSamples;
         int firstShort = 0;
@@ -938,16 +1140,14 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         }
         for (int b = 0; b < 22 && bands.longEdge[b] < longEnd; ++b) {
             const int sf = g.sf.longSf[b] + (si.preflag != 0 ? Layer3::kPretab[b] : 0);
-            const double exponent = base - multiplier * sf;
-            scale(bands.longEdge[b], std::min<int>(bands.longEdge[b + 1], longEnd), exponent);
+            scale(bands.longEdge[b], std::min<int>(bands.longEdge[b + 1], longEnd), baseQuarters - quarterStep * sf);
         }
         if (longEnd < kLayer3GranuleSamples) {
             for (int b = firstShort; b < 13; ++b) {
                 const int width = bands.shortEdge[b + 1] - bands.shortEdge[b];
                 for (int w = 0; w < 3; ++w) {
-                    const double exponent = base - 2.0 * si.subblockGain[w] - multiplier * g.sf.shortSf[b][w];
                     const int from = bands.shortEdge[b] * 3 + w * width;
-                    scale(from, from + width, exponent);
+                    scale(from, from + width, baseQuarters - 8 * si.subblockGain[w] - quarterStep * g.sf.shortSf[b][w]);
                 }
             }
         }
@@ -1070,18 +1270,19 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
             std::copy(reordered, reordered + kLayer3GranuleSamples, xr);
         }
         // Alias reduction between long-block subbands.
+        // Lines from the last value of either channel on are +0 (stereo mixes the two), and a butterfly
+        // of +0s gives +0s: those of long blocks stop there. Short blocks' lines have moved within
+        // their bands, so mixed blocks take their one butterfly whatever.
         const int aliasBounds = snd_layer3::IsShort(si) ? (si.mixed != 0 ? 2 : 0) : 32;
-        for (int sb = 1; sb < aliasBounds; ++sb) {
-            for (int i = 0; i < 8; ++i) {
-                const float a = xr[18 * sb - 1 - i];
-                const float b = xr[18 * sb + i];
-                xr[18 * sb - 1 - i] = a * t.aliasCs[i] - b * t.aliasCa[i];
-                xr[18 * sb + i] = b * t.aliasCs[i] + a * t.aliasCa[i];
-            }
+        const int silentFrom = snd_layer3::IsShort(si) ? kLayer3GranuleSamples
+                                                       : std::max(gc[0].nonzero, h.channels == 2 ? gc[1].nonzero : 0);
+        for (int sb = 1; sb < aliasBounds && 18 * sb - 8 < silentFrom; ++sb) {
+            snd_layer3::ReduceAliases(xr + 18 * sb, t.aliasCs, t.aliasCa);
         }
         // Hybrid filterbank: IMDCT, window, overlap-add, frequency inversion.
-        float subbands[18][32];
+        float bySubband[32][snd_layer3::kSlotRow];
         for (int sb = 0; sb < 32; ++sb) {
+            std::fill(bySubband[sb] + 18, bySubband[sb] + snd_layer3::kSlotRow, 0.0f);
             const int type = si.windowSwitching != 0 && si.mixed != 0 && sb < 2 ? 0 : si.windowSwitching != 0 ? si.blockType : 0;
             const float* in = xr + 18 * sb;
             std::uint32_t magnitudes = 0;  // any bit but the signs': a value that is not +0 or -0
@@ -1096,13 +1297,13 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
                     if ((sb & 1) != 0 && (i & 1) != 0) {
                         v = -v;
                     }
-                    subbands[i][sb] = v;
+                    bySubband[sb][i] = v;
                 }
                 continue;
             }
             float raw[36];
             if (type != 2 && fast.imdctSymmetric) {
-                snd_layer3::ImdctLongBySymmetry(in, fast.imdctHalf, raw);
+                snd_layer3::ImdctLongBySymmetry(in, fast.imdctHalf, raw, wide);
                 for (int i = 0; i < 36; ++i) {
                     raw[i] *= t.windows[type][i];
                 }
@@ -1137,10 +1338,10 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
                 if ((sb & 1) != 0 && (i & 1) != 0) {
                     v = -v;
                 }
-                subbands[i][sb] = v;
+                bySubband[sb][i] = v;
             }
         }
-        Synthesize(c, subbands);
+        Synthesize(c, bySubband);
     }
     if (h.channels == 1) {
         std::copy(output_[0], output_[0] + kLayer3GranuleSamples, output_[1]);
@@ -1148,9 +1349,9 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
     return true;
 }
 
-void CQVLayer3DecF::Synthesize(int channel, const float (*subbands)[32]) {
+void CQVLayer3DecF::Synthesize(int channel, const float (*bySubband)[snd_layer3::kSlotRow]) {
     static const bool wide = snd_layer3::HasWideLanes();
-    snd_layer3::Synthesize(synthesis_[channel], synthesisOffset_[channel], subbands, output_[channel], wide);
+    snd_layer3::Synthesize(synthesis_[channel], synthesisOffset_[channel], bySubband, output_[channel], wide);
 }
 
 }  // namespace Snd

@@ -5,11 +5,13 @@
 #include <cstdint>
 
 namespace snd_layer3 {
+// A granule's subband samples: a row of its 18 slots for each of the 32 subbands, padded with zeros.
+inline constexpr int kSlotRow = 24;
 // A granule's synthesis: 18 slots of 32 subband samples into 576 output samples, through a channel's ring
 // of 1024 values (written twice over, so that the window's reads do not wrap) whose newest 64 start at
 // offset. wide: eight outputs a vector and the wider build of the DCT (only where HasWideLanes), else four;
 // the floats are the same either way.
-void Synthesize(float* ring, int& offset, const float (*subbands)[32], float* out, bool wide);
+void Synthesize(float* ring, int& offset, const float (*bySubband)[kSlotRow], float* out, bool wide);
 // Whether this processor has the eight-float vectors.
 [[nodiscard]] bool HasWideLanes();
 }  // namespace snd_layer3
@@ -89,7 +91,7 @@ private:
     void Open();
     void EndFeed();
     void ApplyPatch();
-    void Synthesize(int channel, const float (*subbands)[32]);
+    void Synthesize(int channel, const float (*bySubband)[snd_layer3::kSlotRow]);
 
     const std::uint8_t* cursor_ = nullptr;
     std::int64_t bytesLeft_ = 0;

@@ -8,14 +8,17 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/engine/codecs/snd_layer3_tables.h"
 #include "audio/engine/mixer/snd_unpackl3.h"
 #include "audio/engine/streams/snd_pktplay.h"
 #include "audio/engine/tests/engine_start.h"
+#include "tests/support/golden.h"
 
 namespace snd_layer3_test {
 
@@ -116,17 +119,17 @@ TEST(Layer3Decoder, WideSynthesisGivesTheSameFloats) {
     int narrowOffset = 0;
     int wideOffset = 0;
     for (int granule = 0; granule < 3; ++granule) {
-        float subbands[18][32];
-        for (auto& slot : subbands) {
-            for (float& f : slot) {
+        float bySubband[32][snd_layer3::kSlotRow] = {};
+        for (auto& subband : bySubband) {
+            for (int slot = 0; slot < 18; ++slot) {
                 state = state * 1664525u + 1013904223u;
-                f = static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;  // every bit set
+                subband[slot] = static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;  // every bit set
             }
         }
         std::vector<float> narrow(static_cast<std::size_t>(kGranule));
         std::vector<float> wide(static_cast<std::size_t>(kGranule));
-        snd_layer3::Synthesize(narrowRing.data(), narrowOffset, subbands, narrow.data(), false);
-        snd_layer3::Synthesize(wideRing.data(), wideOffset, subbands, wide.data(), true);
+        snd_layer3::Synthesize(narrowRing.data(), narrowOffset, bySubband, narrow.data(), false);
+        snd_layer3::Synthesize(wideRing.data(), wideOffset, bySubband, wide.data(), true);
         ASSERT_EQ(wideOffset, narrowOffset);
         for (int i = 0; i < kGranule; ++i) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(wide[static_cast<std::size_t>(i)]),
@@ -264,6 +267,98 @@ TEST(Layer3Decoder, BadPacketsEndTheFeed) {
         EXPECT_EQ(d->Feed(good.data(), static_cast<int>(good.size()), 10), 0) << c.name;
         EXPECT_EQ(DecodeAll(*d, 500).size(), 10u) << c.name;
     }
+}
+
+// Packets of every layout with side information drawn at random within its ranges (all 32 tables, long,
+// start, short, stop and mixed blocks, the scale factor sharing of second granules) and random main data,
+// whose codes run into invalid paths and past the channel's bits: the floats they decode to are pinned,
+// so that no rework of the bit reading, the codes, requantisation, stereo or the filter banks moves one.
+TEST(Layer3Decoder, ConstructedPacketsDecodeToTheirPinnedFloats) {
+    std::uint32_t state = 2024;
+    auto draw = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    const struct {
+        const char* name;
+        std::uint8_t header;
+    } layouts[] = {{"44.1k joint, intensity and middle/side", 0xC7}, {"48k middle/side", 0xD6},
+                   {"32k mono", 0xEC},                               {"22.05k joint, intensity", 0x85},
+                   {"24k stereo", 0x90},                             {"8k mono", 0x2C}};
+    std::string pinned;
+    for (const auto& layout : layouts) {
+        const Snd::Layer3Header h = Snd::ParseLayer3Header(layout.header);
+        std::vector<std::uint8_t> bytes;
+        for (int p = 0; p < 24; ++p) {
+            std::vector<bool> bits;
+            auto put = [&bits](std::uint32_t value, int n) {
+                for (int b = n - 1; b >= 0; --b) {
+                    bits.push_back(((value >> b) & 1u) != 0);
+                }
+            };
+            put(layout.header, 8);
+            const int granule = p & 1;
+            put(static_cast<std::uint32_t>(granule), 1);
+            if (!h.lsf && granule == 1) {
+                put(draw(1u << (4 * h.channels)), 4 * h.channels);
+            }
+            int mainBits[2] = {};
+            for (int c = 0; c < h.channels; ++c) {
+                mainBits[c] = static_cast<int>(draw(1200));
+                put(static_cast<std::uint32_t>(mainBits[c]), 12);
+                put(draw(289), 9);
+                put(140 + draw(80), 8);
+                put(draw(h.lsf ? 512 : 16), h.lsf ? 9 : 4);
+                const bool switched = draw(3) == 0;
+                put(switched ? 1 : 0, 1);
+                if (switched) {
+                    put(1 + draw(3), 2);
+                    put(draw(2), 1);
+                    put(draw(1u << 10), 10);
+                    put(draw(1u << 9), 9);
+                } else {
+                    put(draw(1u << 15), 15);
+                    put(draw(1u << 7), 7);
+                }
+                put(draw(h.lsf ? 4 : 8), h.lsf ? 2 : 3);
+            }
+            for (int c = 0; c < h.channels; ++c) {
+                for (int b = 0; b < mainBits[c]; ++b) {
+                    put(draw(2), 1);
+                }
+            }
+            bytes.push_back(0);
+            for (std::size_t at = 0; at < bits.size(); at += 8) {
+                std::uint8_t byte = 0;
+                for (std::size_t b = 0; b < 8; ++b) {
+                    byte = static_cast<std::uint8_t>((byte << 1) | (at + b < bits.size() && bits[at + b] ? 1 : 0));
+                }
+                bytes.push_back(byte);
+            }
+        }
+        bytes.push_back(0);
+        auto d = std::make_unique<Snd::CQVLayer3DecF>();
+        d->Reset();
+        ASSERT_EQ(d->Feed(bytes.data(), static_cast<int>(bytes.size()), -1), 0) << layout.name;
+        std::vector<float> right;
+        const std::vector<float> left = DecodeAll(*d, 1000, &right);
+        std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a over the floats' bits, both channels
+        for (const std::vector<float>* channel : {&left, static_cast<const std::vector<float>*>(&right)}) {
+            for (const float v : *channel) {
+                const std::uint32_t word = std::bit_cast<std::uint32_t>(v);
+                for (int b = 0; b < 32; b += 8) {
+                    hash = (hash ^ ((word >> b) & 0xFFu)) * 0x100000001B3u;
+                }
+            }
+        }
+        const auto sounding = std::count_if(left.begin(), left.end(), [](float v) { return v != 0.0f; });
+        EXPECT_GT(sounding, static_cast<std::ptrdiff_t>(left.size() / 2)) << layout.name;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: %zu samples, %td not 0, %016llx\n", layout.name, left.size(), sounding,
+                      static_cast<unsigned long long>(hash));
+        pinned += line;
+    }
+    EXPECT_TRUE(golden::Matches("audio/engine/tests/golden/layer3_constructed_packets.txt", pinned));
 }
 
 class Layer3UnpackTest : public testing::Test {
