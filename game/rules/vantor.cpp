@@ -1207,7 +1207,9 @@ void Vantor::SaveProfile(bool bFinished) {
     if (m_pSimulator != nullptr) {
         m_pSimulator->SaveGame(saveData);
     }
-    if (!m_AutoSaveTimer.IsRunning()) {
+    // The minute between card writes spares the card; a finished game is written all the same, or the card
+    // keeps the last round's save and the next launch offers a game that is over.
+    if (bFinished || !m_AutoSaveTimer.IsRunning()) {
         if (iWorldServices* world = Service<iWorldServices>::Get()) {
             world->StartSaveLoad(0);
         }

@@ -4,7 +4,8 @@
 // allow, and plays each go as the trace shows its questions until a debt it cannot pay leaves it the
 // bankruptcy question, which it answers yes. The computer seat is left alone: the pay-off names it the
 // winner, ends the game by itself, and the program is back on the title, whose game select the person
-// then opens. The game's log of payments is checked against each seat's cash at every go. A second run plays
+// then opens; the edition launched again on the ledger it left offers no game to carry on. The game's log of
+// payments is checked against each seat's cash at every go. A second run plays
 // the same from the title, started as a person starts the program, through the game select and its launch.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,6 +33,22 @@ std::string Pictures() {
 }
 
 constexpr std::int64_t kLeastStartCash = 5000000;  // the Tellus board's 15,000,000 stepped down twice
+
+// The edition launched again on the ledger the paid-off game left: its play button goes to the board choice,
+// with no offer to carry on with the game that is over.
+void ExpectTheFinishedGameNotOffered(const std::filesystem::path& root) {
+    const std::string script = classic_person_script::Step(300, "DOWN") + classic_person_script::Step(10, "A") +
+                               classic_person_script::Step(300, "A") +  // the autosave warning, the splash
+                               classic_person_script::Picture(60, "classic_relaunched");
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "relaunch").string(), "-edition=tellus", "-MaxFrames=900"},
+                                    script, 600);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.find("A game is waiting"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("picture classic_relaunched shows SelectBoard.fng: \"Choose a board\""), std::string::npos)
+        << run.err;
+}
 
 // Plays the whole game from `start` (the script up to the edition's splash) with the program's `launch`
 // options, and checks it from the game's first go to the title after the pay-off, and its `pictures`.
@@ -85,6 +102,7 @@ void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std:
             << log;
         EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", "classic_payoff", root / "frames")) << log;
     }
+    ExpectTheFinishedGameNotOffered(root);
     std::filesystem::remove_all(root);
 }
 

@@ -30,7 +30,8 @@ std::string ToTheFirstResults() {
 
 std::string PickTheLastDie() {
     // The seeded game leaves the person the first die, left of the middle.
-    return Until(2000, "playerprompt") + classic_person_script::PointAtButton("-0.16", "-0.11");
+    return Until(2000, "playerprompt") + classic_person_script::Picture(30, "quick_script_die_pick") +
+           classic_person_script::PointAtButton("-0.16", "-0.11");
 }
 
 std::string AnswerOn(const int presses) {

@@ -14,8 +14,8 @@ namespace quick_play_script {
 // screen and the tutorial's hints answered with the d-pad and A, A pressed through the mini-game's screens, then
 // the mini-game played out with the remote at rest, until the trace gives its places.
 [[nodiscard]] std::string ToTheFirstResults();
-// The person, picking last, waits for its remote's prompt and points at the one die left on the
-// board, and presses A there.
+// The person, picking last, waits for its remote's prompt, has the board kept as `quick_script_die_pick`,
+// and points at the one die left on the board, and presses A there.
 [[nodiscard]] std::string PickTheLastDie();
 // A person who answers what comes up with the d-pad and A, `presses` times about five seconds apart: the
 // hints over the counters dealt, the presenter's walk and the leaderboard's Continue.

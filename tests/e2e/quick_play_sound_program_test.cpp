@@ -139,6 +139,13 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     const std::size_t picked = log.find("Player 1 picked ");
     ASSERT_NE(picked, std::string::npos) << "the person's die\n" << log;
     EXPECT_GT(picked, log.find("playerprompt")) << log;
+    // While the person chooses, the deeds the seat before was dealt have left the board: nothing hides the dice.
+    // (A player's name keeps its number on its line: a no-break space.)
+    EXPECT_NE(log.find("picture quick_script_die_pick shows SmallScalableDialog.fng: \"Player\xC2\xA0"
+                       "1, choose a die.\""),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("picture quick_script_die_pick shows vant_KPW_podium.fng"), std::string::npos) << log;
     const std::size_t collected = Occurrences(log, " collected ");
     EXPECT_GE(collected, 4u) << log;
     EXPECT_GE(Occurrences(log, "MiniGame: Player 4, position"), 2u) << "the second round's mini-game\n" << log;

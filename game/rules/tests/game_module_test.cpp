@@ -571,7 +571,8 @@ public:
     std::int32_t mSaves = 0;
 };
 
-// Every call writes the game into the profile's slot; the card is written at most once a minute, and
+// Every call writes the game into the profile's slot; the card is written at most once a minute but at once for a
+// finished game, and
 // nothing is saved while the profile's autosave is off.
 TEST(GameModule, SavingWritesTheSlotEveryTimeAndTheCardOnceAMinute) {
     GameModuleWorld world;
@@ -593,14 +594,17 @@ TEST(GameModule, SavingWritesTheSlotEveryTimeAndTheCardOnceAMinute) {
     EXPECT_EQ(world.Slot().mFlags & 1u, 1u);  // a game is in progress
     const std::int32_t money = world.State()->GetPlayer(1)->GetMoney();
     EXPECT_EQ(world.Slot().mSaveData.m_pPlayers[1].m_Money, money);
+    gVantor.SaveProfile(false);
+    EXPECT_EQ(card.mSaves, 1);  // within the minute: the slot only
+    // The finished game reaches the card within the minute too: else the card keeps the game in progress.
     gVantor.SaveProfile(true);
     EXPECT_EQ(world.Slot().mFlags & 1u, 0u);
-    EXPECT_EQ(card.mSaves, 1);
+    EXPECT_EQ(card.mSaves, 2);
     for (int i = 0; i < 20 * 61; ++i) {
         world.Step();
     }
     gVantor.SaveProfile(false);
-    EXPECT_EQ(card.mSaves, 2);
+    EXPECT_EQ(card.mSaves, 3);
 }
 
 }  // namespace
