@@ -82,11 +82,18 @@ TEST(BoardSpeechProgramTest, TheMusicIsDuckedUnderThePresentersLineAndComesBackA
     const std::int64_t duckEnd = back - 600 * ms;  // its last tenth down
     ASSERT_GT(duckEnd - duck, 1000 * ms) << "a duck of " << (duckEnd - duck) / ms << " ms is no spoken line";
 
-    // Down by the mix's duck all through the line, then at its level again.
+    // Down by the mix's duck all through the line, then at its level again. The tune's own loudness moves
+    // from one half second to the next, so a window may sit a little off the duck; their mean may not.
+    double sum = 0.0;
+    int windows = 0;
     for (std::int64_t at = duck + half; at + half <= duckEnd; at += half) {
-        EXPECT_NEAR(Level(mix, at) / heard, kDucked, 0.05)
-            << (at - duck) / ms << " ms into the duck, against " << heard;
+        const double level = Level(mix, at) / heard;
+        EXPECT_NEAR(level, kDucked, 0.08) << (at - duck) / ms << " ms into the duck, against " << heard;
+        sum += level;
+        ++windows;
     }
+    ASSERT_GT(windows, 0);
+    EXPECT_NEAR(sum / windows, kDucked, 0.05) << "the duck's mean over " << windows << " windows";
     for (std::int64_t at = back; at < back + 2000 * ms; at += half) {
         EXPECT_NEAR(Level(mix, at) / heard, 1.0, 0.05) << (at - back) / ms << " ms after the duck";
     }
