@@ -1,8 +1,9 @@
 // Whole Classic games between four medium computer seats on the demo board, played as fast as they go:
 // in this process with the transcript thrown away, and as separate vantor-classic programs, one at a time
 // and eight at once, each writing its transcript to a file, beside the start of an empty program the same
-// ways as their floor. Prints the rates, and the CPU time and page faults each process spent. First it
-// checks that the program prints the game this process plays for the same seed.
+// ways as their floor; and the program's start-up alone (refused at a disc that is not there) beside the
+// empty program's. Prints the rates, and the CPU time and page faults each process spent. First it checks
+// that the program prints the game this process plays for the same seed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,12 +59,16 @@ struct ProcessCost {
     double pageFaults = 0.0;  // minor and major
 };
 
-// Starts the program with this argument, its standard output to the file; 0 when it could not start.
-pid_t StartProgram(const char* program, const std::string& argument, const std::string& output) {
+// Starts the program with this argument, its standard output to the file (and, quiet, its diagnostics
+// thrown away); 0 when it could not start.
+pid_t StartProgram(const char* program, const std::string& argument, const std::string& output, bool quiet = false) {
     char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -71,8 +76,8 @@ pid_t StartProgram(const char* program, const std::string& argument, const std::
 }
 
 // Waits for any child, adding what it spent to cost; the child, or 0 when none could be waited for.
-// ok turns false when the child did not end with 0.
-pid_t WaitProgram(ProcessCost& cost, bool& ok) {
+// ok turns false when the child did not end with the status expected.
+pid_t WaitProgram(ProcessCost& cost, bool& ok, int expected = 0) {
     int status = 0;
     rusage usage{};
     const pid_t child = wait4(-1, &status, 0, &usage);
@@ -83,7 +88,7 @@ pid_t WaitProgram(ProcessCost& cost, bool& ok) {
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1.0e6; };
     cost.cpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     cost.pageFaults += static_cast<double>(usage.ru_minflt + usage.ru_majflt);
-    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == expected;
     return child;
 }
 
@@ -104,10 +109,11 @@ std::string SeedArgument(std::int32_t seed) {
     return "-RandomNumberSeed=" + std::to_string(seed);
 }
 
-// Starts one process an iteration, state.range(0) of them running at once; argument gives each its
-// argument by the order it starts in.
+// Starts one process an iteration, state.range(0) of them running at once, each to end with expected
+// (the diagnostics of a refusal expected are not shown); argument gives each its argument by the order it
+// starts in.
 template <class Argument>
-void RunProcesses(benchmark::State& state, const char* program, Argument&& argument) {
+void RunProcesses(benchmark::State& state, const char* program, Argument&& argument, int expected = 0) {
     std::vector<pid_t> slots(static_cast<std::size_t>(state.range(0)), 0);
     ProcessCost cost;
     bool ok = true;
@@ -118,22 +124,22 @@ void RunProcesses(benchmark::State& state, const char* program, Argument&& argum
         if (running < slots.size()) {
             slot = running++;
         } else {
-            const pid_t ended = WaitProgram(cost, ok);
+            const pid_t ended = WaitProgram(cost, ok, expected);
             while (slot < slots.size() && slots[slot] != ended) {
                 ++slot;
             }
         }
         if (!ok || slot == slots.size() ||
-            (slots[slot] = StartProgram(program, argument(++started), TranscriptFile(slot))) == 0) {
+            (slots[slot] = StartProgram(program, argument(++started), TranscriptFile(slot), expected != 0)) == 0) {
             ok = false;
             break;
         }
     }
     for (; running > 0; --running) {
-        WaitProgram(cost, ok);
+        WaitProgram(cost, ok, expected);
     }
     if (!ok) {
-        state.SkipWithError("a process did not start or did not end with 0");
+        state.SkipWithError("a process did not start or did not end with the status expected");
     }
     SetProcessCounters(state, cost);
 }
@@ -177,7 +183,15 @@ void BM_ClassicGameProcesses(benchmark::State& state) {
 // One at a time, and eight at once (the cores of the development machine).
 BENCHMARK(BM_ClassicGameProcesses)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor under the rate above: starting a program that does nothing, the same way.
+// The program's start-up alone: everything before a game, to the refusal of a disc that is not there
+// (status 2), which comes after the static objects, the options and the disc's opening.
+void BM_ClassicStartUp(benchmark::State& state) {
+    RunProcesses(
+        state, VANTOR_BENCH_PROGRAM, [](std::int32_t) { return std::string("-disc=/nonexistent"); }, 2);
+}
+BENCHMARK(BM_ClassicStartUp)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the rates above: starting a program that does nothing, the same way.
 void BM_EmptyProcess(benchmark::State& state) {
     RunProcesses(state, "/bin/true", [](std::int32_t) { return std::string(); });
 }
@@ -218,6 +232,10 @@ public:
             mCosts["BM_ClassicGameProcesses/1cpu_ms_per_process"],
             mCosts["BM_ClassicGameProcesses/1faults_per_process"], mCosts["BM_EmptyProcess/1cpu_ms_per_process"],
             mCosts["BM_EmptyProcess/1faults_per_process"]);
+        const double empty = mCosts["BM_EmptyProcess/1cpu_ms_per_process"];
+        std::printf("the start-up alone: %.2f ms of CPU and %.0f page faults, %.2f times the empty program's CPU\n",
+                    mCosts["BM_ClassicStartUp/1cpu_ms_per_process"], mCosts["BM_ClassicStartUp/1faults_per_process"],
+                    empty > 0.0 ? mCosts["BM_ClassicStartUp/1cpu_ms_per_process"] / empty : 0.0);
     }
 
 private:

@@ -37,6 +37,10 @@ if(VANTOR_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The optimised builds: every function and object in a section of its own, so that a program's link can
+# lay out together what its start-up touches (the text game's ordering file, game/play/CMakeLists.txt).
+add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-ffunction-sections$<SEMICOLON>-fdata-sections>)
+
 find_program(VANTOR_LLD ld.lld)
 if(VANTOR_LLD)
     add_link_options(-fuse-ld=lld)

@@ -19,7 +19,9 @@ std::uint32_t HybridAttributeEntry::NativeSize() const {
 
 HybridAttributeTable::HybridAttributeTable(HybridAttributeEntry* entries) : mpEntries(entries) {
     for (HybridAttributeEntry* entry = entries; entry != nullptr && entry->mpName != nullptr; ++entry) {
-        entry->mNameHash = ELFHASH::BuildHash(entry->mpName);
+        if (entry->mNameHash == 0) {
+            entry->mNameHash = ELFHASH::BuildHash(entry->mpName);
+        }
         ++mEntryCount;
     }
 }

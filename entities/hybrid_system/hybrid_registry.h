@@ -6,6 +6,7 @@
 #include <new>
 
 #include "entities/hybrid_system/hybrid.h"
+#include "foundation/hash/elf_hash.h"
 
 // One named attribute. mTypeSize and mTypePointerFlag give the kind as level data stores it: 4 bytes (an
 // integer, boolean or float; with the pointer flag, a string), 8 (an array reference) or 16 (a vector or
@@ -17,7 +18,7 @@ struct HybridAttributeEntry {
     std::uint32_t mOffset;  // in the class's seed
     std::uint32_t mEnum;    // position in the table; what Tweak receives
     const char* mpName;
-    std::uint32_t mNameHash;  // filled by the table
+    std::uint32_t mNameHash;  // the builders' own, else filled by the table
 
     [[nodiscard]] bool IsString() const { return mTypeSize == 4 && mTypePointerFlag != 0; }
     // Bytes the native value takes in a seed.
@@ -32,26 +33,31 @@ template <class Seed, class Field>
                                       reinterpret_cast<const std::uint8_t*>(&seed));
 }
 
-// Entry builders for the class tables.
-[[nodiscard]] constexpr HybridAttributeEntry AttrU32(std::uint32_t index, const char* name, std::uint32_t offset) {
-    return {4, 0, offset, index, name, 0};
+// An attribute's name with its hash, worked out by the compiler: the tables are not hashed at start.
+struct HybridAttributeName {
+    consteval HybridAttributeName(const char* text) : mpText(text), mHash(ELFHASH::BuildHash(text)) {}
+    const char* mpText;
+    std::uint32_t mHash;
+};
+
+// Entry builders for the class tables, one for each kind of value (its size as stored, its pointer flag).
+template <std::uint32_t TypeSize, std::uint32_t PointerFlag>
+[[nodiscard]] constexpr HybridAttributeEntry AttrOfKind(std::uint32_t index, HybridAttributeName name,
+                                                        std::uint32_t offset) {
+    return {TypeSize, PointerFlag, offset, index, name.mpText, name.mHash};
 }
-[[nodiscard]] constexpr HybridAttributeEntry AttrString(std::uint32_t index, const char* name, std::uint32_t offset) {
-    return {4, 1, offset, index, name, 0};
-}
-[[nodiscard]] constexpr HybridAttributeEntry AttrArray(std::uint32_t index, const char* name, std::uint32_t offset) {
-    return {8, 0, offset, index, name, 0};
-}
-[[nodiscard]] constexpr HybridAttributeEntry Attr16(std::uint32_t index, const char* name, std::uint32_t offset) {
-    return {16, 0, offset, index, name, 0};
-}
+inline constexpr auto AttrU32 = &AttrOfKind<4, 0>;
+inline constexpr auto AttrString = &AttrOfKind<4, 1>;
+inline constexpr auto AttrArray = &AttrOfKind<8, 0>;
+inline constexpr auto Attr16 = &AttrOfKind<16, 0>;
 [[nodiscard]] constexpr HybridAttributeEntry AttrEnd() {
     return {0, 0, 0, 0, nullptr, 0};
 }
 
 class HybridAttributeTable {
 public:
-    // Hashes the names up to the entry with a null name; a null array counts 0.
+    // Counts the entries up to the one with a null name, hashing the names no builder hashed (a hash of 0
+    // is worked out again, and stays 0 if it is one); a null array counts 0.
     explicit HybridAttributeTable(HybridAttributeEntry* entries);
 
     // Copies the native value of the first entry with that hash into the seed at its offset; nothing for

@@ -96,6 +96,17 @@ TEST_F(HybridCoreTest, AttributeTablesCopyTheFirstMatchAndIgnoreTheUnknown) {
     EXPECT_EQ(gLog.back(), "Hybrid.Tweak0=42");
 }
 
+// Entries made without the builders carry no hash: the table works theirs out.
+TEST(HybridAttributeTable, HashesTheNamesOfEntriesMadeWithoutTheBuilders) {
+    HybridAttributeEntry entries[] = {{4, 0, 8, 0, "Made By Hand", 0}, AttrU32(1, "Built", 12), AttrEnd()};
+    const HybridAttributeTable table(entries);
+    EXPECT_EQ(table.mEntryCount, 2u);
+    EXPECT_EQ(entries[0].mNameHash, ELFHASH::BuildHash("Made By Hand"));
+    EXPECT_EQ(entries[1].mNameHash, ELFHASH::BuildHash("Built"));
+    ASSERT_NE(table.Find(ELFHASH::BuildHash("MADE BY HAND")), nullptr);
+    EXPECT_EQ(table.Find(ELFHASH::BuildHash("Made By Hand"))->mOffset, 8u);
+}
+
 TEST_F(HybridCoreTest, SeedChainsNumberRepeatedPluginsAndRunEachInitialiser) {
     HybridSeed* seed = mSeed.Seed();
     ASSERT_NE(CreateHybridSeed(ELFHASH::BuildHash("HybridProbe"), seed, sizeof mSeed.bytes), nullptr);

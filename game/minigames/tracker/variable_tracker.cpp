@@ -8,7 +8,7 @@
 #include "foundation/image/byte_order.h"
 #include "platform/os/os_report.h"
 
-cVariableTracker gVariableTracker;
+constinit cVariableTracker gVariableTracker;
 
 namespace {
 

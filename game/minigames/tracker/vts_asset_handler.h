@@ -11,7 +11,9 @@ public:
     static constexpr std::uint32_t kMaxAssets = 32;
     static constexpr std::uint32_t kMaxNameLength = 255;
 
-    cVariableTrackerStreamAssetHandler() { Reset(); }
+    // All slots free, as Reset leaves them: laid out by the compiler, so a program that never loads a
+    // recording never writes its 8 KB of names.
+    constexpr cVariableTrackerStreamAssetHandler() = default;
 
     void Reset();  // all slots free
     bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
@@ -24,9 +26,9 @@ public:
     [[nodiscard]] std::uint32_t NumAssets() const;
 
 private:
-    std::uint32_t mauAssetHash[kMaxAssets];
-    char maaStreamNames[kMaxAssets][kMaxNameLength + 1];
-    const std::uint8_t* mapFileData[kMaxAssets];
-    std::uint32_t mauFileSize[kMaxAssets];
-    bool mabAssetHandleInUse[kMaxAssets];
+    std::uint32_t mauAssetHash[kMaxAssets] = {};
+    char maaStreamNames[kMaxAssets][kMaxNameLength + 1] = {};
+    const std::uint8_t* mapFileData[kMaxAssets] = {};
+    std::uint32_t mauFileSize[kMaxAssets] = {};
+    bool mabAssetHandleInUse[kMaxAssets] = {};
 };
