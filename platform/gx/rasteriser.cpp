@@ -165,6 +165,11 @@ GXRasteriser::GXRasteriser(std::uint32_t width, std::uint32_t height)
       mScissor{0, 0, width, height},
       mProjection{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}} {
     mThreadCount = DefaultThreads();
+#if defined(__SANITIZE_ADDRESS__)
+    // The eight-lane walk's wide accesses cost AddressSanitizer a slow call each: the tests that ask for
+    // that path check them.
+    mPortable = true;
+#endif
     mColour.width = width;
     mColour.height = height;
     mColour.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);

@@ -99,7 +99,9 @@ public:
     // CPU time of the work shared among the drawing threads since they started; nothing on one thread.
     [[nodiscard]] GXBandTimes BandTimes() const;
     // Shades with the code built for any processor even where this one has a faster path (the pixels are
-    // the same either way: tests compare them).
+    // the same either way: tests compare them). Off by default, except under AddressSanitizer, which checks
+    // each wide load and store of the faster path through a slow call: there the tests that ask for that
+    // path keep its accesses checked, and everything else draws a third faster.
     void SetPortableShading(bool portable) {
         DrawPending();
         mPortable = portable;
@@ -296,7 +298,7 @@ private:
     // The frame buffer is drawn into when it is read: see DrawPending.
     mutable GXPicture mColour;
     GXPicture mDisplay;
-    mutable std::vector<std::uint32_t> mDepth;
+    mutable GXLargeVector<std::uint32_t> mDepth;
     std::uint32_t mTriangles = 0;
 
     struct PendingDraw {

@@ -43,9 +43,10 @@ void FilterLine(const std::array<std::uint32_t, 7>& taps, const std::uint8_t* ab
     const std::size_t bytes = static_cast<std::size_t>(texels) * 4;
     std::size_t i = 0;
     if (up + mid + down <= 256) {  // then no sum of a byte's three weighed lines and the rounding carries past 16 bits
-        using Bytes = std::uint8_t __attribute__((vector_size(8)));
-        using Sums = std::uint16_t __attribute__((vector_size(16)));
-        const Bytes alpha = {0, 0, 0, 255, 0, 0, 0, 255};
+        // Four texels a step.
+        using Bytes = std::uint8_t __attribute__((vector_size(16)));
+        using Sums = std::uint16_t __attribute__((vector_size(32)));
+        const Bytes alpha = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
         const auto weigh = [](const std::uint8_t* line, std::uint32_t weight) {
             Bytes b;
             std::memcpy(&b, line, sizeof b);
@@ -414,8 +415,12 @@ void GXRasteriser::CopyDisp(bool clear) {
                 }
             }
             // The video picture carries no alpha: what the frame buffer leaves undrawn shows as its colour.
-            for (std::size_t i = 3; i < outBytes; i += 4) {
-                out[i] = 0xFF;
+            static_assert(std::endian::native == std::endian::little, "a texel's alpha is its word's high byte");
+            for (std::size_t i = 0; i < outBytes; i += 4) {
+                std::uint32_t texel;
+                std::memcpy(&texel, out + i, 4);
+                texel |= 0xFF000000u;
+                std::memcpy(out + i, &texel, 4);
             }
         }
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gx/gx_draw.h"
+#include "platform/gx/large_pages.h"
 #include "platform/gx/texel_decode.h"
 #include "platform/os/host_allocator.h"
 
@@ -20,7 +21,7 @@ namespace Host {
 struct GXDecodedTexture {
     struct Level {
         std::uint32_t width = 0, height = 0;
-        HostVector<GXRgba> texels;  // rows top to bottom
+        GXLargeVector<GXRgba> texels;  // rows top to bottom
     };
     HostVector<Level> levels;
 

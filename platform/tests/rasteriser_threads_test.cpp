@@ -104,6 +104,8 @@ std::string CopyHashes(const char* scene, std::uint32_t threads, bool portable) 
 
 // The pixels of the recordings stay as they are, on one thread with this processor's path and on four with
 // the portable one. A change of the pictures made on purpose is rewritten with VANTOR_UPDATE_GOLDEN=1.
+// Under AddressSanitizer everything else draws on the portable path: here and in the tests above, which ask
+// for this processor's path, the eight-lane walk's loads and stores are checked over the program's frames.
 TEST(RasteriserThreadsTest, RecordedFramesKeepTheirPixels) {
     std::string hashes;
     for (const char* scene : {"game_select", "board", "minigame", "board_single_sampled"}) {

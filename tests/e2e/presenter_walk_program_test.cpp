@@ -119,7 +119,11 @@ TEST(PresenterWalkProgramTest, TheFramesShowThePresenterWalkingAlongTheBoardTheS
                  std::to_string(static_cast<int>(track.back().x)) + "," +
                  std::to_string(static_cast<int>(track.back().y)) + ")";
     }
-    EXPECT_LT(track.front().pixels, 100) << "in view before he walked in:" << where;
+    // Before he walks in, at most his leading arm shows at the screen's right edge.
+    const Seen& before = track.front();
+    const double rightEdge = first.pictures.front().width * 0.95;
+    EXPECT_TRUE(before.pixels < 100 || (before.clipped && before.x > rightEdge && before.pixels * 4 < track[1].pixels))
+        << "in view before he walked in:" << where;
     std::vector<Seen> strides;
     for (std::size_t i = 1; i < track.size(); ++i) {
         const Seen& from = track[i - 1];

@@ -169,12 +169,12 @@ TEST(ReadmeWalkProgramTest, TheREADMEsPressesPlayFromTheBootThroughAGoAndThePaus
         bool lit;
     };
     for (const LitCase& c : {
-             LitCase{{"readme_pause", 240, 200}, {"readme_pause", 240, 234}, true},   // carry on, options
-             LitCase{{"readme_pause", 240, 234}, {"readme_pause", 240, 267}, false},  // options, leave
-             LitCase{{"readme_quit", 140, 262}, {"readme_quit", 340, 262}, true},     // no, yes
+             LitCase{{"readme_pause", 244, 198}, {"readme_pause", 244, 234}, true},   // carry on, options
+             LitCase{{"readme_pause", 244, 234}, {"readme_pause", 244, 270}, false},  // options, leave
+             LitCase{{"readme_quit", 140, 275}, {"readme_quit", 340, 275}, true},     // no, yes
              LitCase{{"readme_card_mortgage", 298, 143}, {"readme_card", 298, 143}, true},
              LitCase{{"readme_card_close", 298, 111}, {"readme_card", 298, 111}, true},
-             LitCase{{"readme_next_turn", 180, 240}, {"readme_next_turn", 383, 240}, true},  // accounts, end the go
+             LitCase{{"readme_next_turn", 180, 244}, {"readme_next_turn", 392, 244}, true},  // accounts, end the go
          }) {
         const int distance = ColourDistance(root / "frames", c.a, c.b);
         if (c.lit) {

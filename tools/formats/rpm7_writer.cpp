@@ -436,8 +436,12 @@ void Grow(RpmBound& into, const RpmBound& b, bool first) {
     }
 }
 
-// A solid's primitive as the model's next sub-model: one level of one prim.
-void AddSolid(RpmModel& model, RpmPrimitive&& prim, unsigned material, const RpmBound& b) {
+// A solid's primitive as the model's next sub-model: one level of one prim. A skinned solid's vertices each
+// carry a matrix index.
+void AddSolid(RpmModel& model, RpmPrimitive&& prim, unsigned material, const RpmBound& b, bool skinned) {
+    if (skinned) {
+        prim.format |= RpmPrimitive::kMatrixIndex;
+    }
     RpmPrim record;
     record.bounds = b;
     record.primitive = static_cast<std::uint32_t>(model.primitives.size());
@@ -473,8 +477,15 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    std::vector<std::vector<std::uint8_t>> boxMorphs;  // morph targets of each box, in line order
+    std::vector<std::vector<std::uint8_t>> solidMorphs;  // morph targets of each solid, in line order
     bool skinned = false;
+    // The bone the solids that follow are bound to, by name, and the line that named it; one per solid.
+    struct Bind {
+        std::string bone;
+        int line = 0;
+    };
+    Bind bind;
+    std::vector<Bind> binds;
     float turn = 0;  // degrees about the upright axis for the lathes and extrusions that follow
     const auto fail = [&](const std::string& what) {
         error = "line " + std::to_string(number) + ": " + what;
@@ -567,15 +578,10 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
                 }
             }
             RpmPrimitive prim;
-            if (skinned) {
-                prim.format |= RpmPrimitive::kMatrixIndex;
-            }
             AddBox(prim, b, static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16)), atlas);
-            AddSolid(model, std::move(prim), material, b);
+            AddSolid(model, std::move(prim), material, b, skinned);
+            binds.push_back(bind);
         } else if (word == "lathe" || word == "extrude") {
-            if (skinned) {
-                return fail(word + " in a skinned model, whose parts are boxes");
-            }
             unsigned material = 0;
             std::string colour;
             RpmPrimitive prim;
@@ -611,33 +617,43 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
             }
             TurnAboutUpright(prim, turn);
             const RpmBound b = PrimitiveBounds(prim);
-            AddSolid(model, std::move(prim), material, b);
+            AddSolid(model, std::move(prim), material, b, skinned);
+            binds.push_back(bind);
         } else if (word == "turn") {
             std::string extra;
             if (!(in >> turn) || !std::isfinite(turn) || (in >> extra)) {
                 return fail("turn needs an angle in degrees");
             }
+        } else if (word == "bind") {
+            std::string extra;
+            if (!skinned) {
+                return fail("bind is for a skinned model's solids");
+            }
+            if (!(in >> bind.bone) || (in >> extra)) {
+                return fail("bind needs a bone's name");
+            }
+            bind.line = number;
         } else if (word == "skinned") {
             if (!model.subModels.empty()) {
-                return fail("skinned comes before the first box");
+                return fail("skinned comes before the first solid");
             }
             skinned = true;
         } else if (word == "morph") {
             std::string name;
-            unsigned box = 0;
+            unsigned solid = 0;
             std::string face;
             RpmVec3 move{0, 0, 0};
             std::string extra;
-            if (!(in >> name >> box >> face >> move[0] >> move[1] >> move[2]) || (in >> extra)) {
-                return fail("morph needs a name, a box, a face (+x, -x, +y, -y, +z or -z) and a move x y z");
+            if (!(in >> name >> solid >> face >> move[0] >> move[1] >> move[2]) || (in >> extra)) {
+                return fail("morph needs a name, a solid, a face (+x, -x, +y, -y, +z or -z) and a move x y z");
             }
             static constexpr std::string_view kFaces[] = {"-x", "+x", "-y", "+y", "-z", "+z"};
             const auto* side = std::find(std::begin(kFaces), std::end(kFaces), face);
             if (side == std::end(kFaces)) {
                 return fail("morph face " + face + " is not one of +x, -x, +y, -y, +z and -z");
             }
-            if (box >= model.subModels.size()) {
-                return fail("morph " + name + ": no box " + std::to_string(box));
+            if (solid >= model.subModels.size()) {
+                return fail("morph " + name + ": no solid " + std::to_string(solid));
             }
             auto found = std::find(model.morphNames.begin(), model.morphNames.end(), name);
             if (found == model.morphNames.end()) {
@@ -647,12 +663,12 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
                 found = model.morphNames.insert(found, name);
             }
             const auto index = static_cast<std::uint8_t>(found - model.morphNames.begin());
-            boxMorphs.resize(model.subModels.size());
-            auto& morphs = boxMorphs[box];
+            solidMorphs.resize(model.subModels.size());
+            auto& morphs = solidMorphs[solid];
             if (std::find(morphs.begin(), morphs.end(), index) != morphs.end()) {
-                return fail("morph " + name + " moves box " + std::to_string(box) + " twice");
+                return fail("morph " + name + " moves solid " + std::to_string(solid) + " twice");
             }
-            RpmPrim& prim = model.subModels[box].levels[0].prims[0];
+            RpmPrim& prim = model.subModels[solid].levels[0].prims[0];
             const std::size_t axis = static_cast<std::size_t>(side - std::begin(kFaces)) / 2;
             const bool high = (side - std::begin(kFaces)) % 2 != 0;
             prim.hasBlendShapes = true;
@@ -692,33 +708,54 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
             return fail("unknown word " + word);
         }
     }
-    // Each morphed box's slots in the morph-target table follow the boxes before it.
-    for (std::size_t box = 0; box < boxMorphs.size(); ++box) {
-        if (!boxMorphs[box].empty()) {
-            model.subModels[box].levels[0].prims[0].blendShapes.firstSlot =
+    // Each morphed solid's slots in the morph-target table follow the solids before it.
+    for (std::size_t solid = 0; solid < solidMorphs.size(); ++solid) {
+        if (!solidMorphs[solid].empty()) {
+            model.subModels[solid].levels[0].prims[0].blendShapes.firstSlot =
                 static_cast<std::uint16_t>(model.morphTable.size());
-            model.morphTable.insert(model.morphTable.end(), boxMorphs[box].begin(), boxMorphs[box].end());
+            model.morphTable.insert(model.morphTable.end(), solidMorphs[solid].begin(), solidMorphs[solid].end());
         }
-    }
-    // A rigidly animated model moves its n-th box with its n-th bone.
-    if (model.hasBoneMap && model.boneMap.names.size() != model.subModels.size()) {
-        error = "a model of " + std::to_string(model.boneMap.names.size()) + " bones has " +
-                std::to_string(model.subModels.size()) + " boxes: each box needs its bone";
-        return false;
     }
     if (skinned && !model.hasBoneMap) {
         error = "a skinned model needs its bones";
         return false;
     }
-    // A skinned box's vertices all take matrix slot 0, which its one-bone table fills from the palette
-    // entry of the box's bone (the table's last byte is the slot's offset within that entry).
-    for (std::size_t box = 0; skinned && box < model.subModels.size(); ++box) {
-        model.subModels[box].levels[0].prims[0].boneTable = {1, static_cast<std::uint8_t>(box), 0};
+    // A skinned model whose solids name their bones binds each to its own; otherwise, as a rigidly
+    // animated model does, the n-th solid moves with the n-th bone.
+    const bool named = std::any_of(binds.begin(), binds.end(), [](const Bind& b) { return !b.bone.empty(); });
+    std::vector<std::uint8_t> boneOf(model.subModels.size());
+    for (std::size_t solid = 0; solid < boneOf.size(); ++solid) {
+        if (!named) {
+            boneOf[solid] = static_cast<std::uint8_t>(solid);
+            continue;
+        }
+        const Bind& b = binds[solid];
+        if (b.bone.empty()) {
+            error = "solid " + std::to_string(solid) + " comes before the first bind: each solid needs its bone";
+            return false;
+        }
+        const auto found = std::find(model.boneMap.names.begin(), model.boneMap.names.end(), b.bone);
+        if (found == model.boneMap.names.end()) {
+            error = "line " + std::to_string(b.line) + ": bind " + b.bone + ": no such bone";
+            return false;
+        }
+        boneOf[solid] = static_cast<std::uint8_t>(found - model.boneMap.names.begin());
+    }
+    if (!named && model.hasBoneMap && model.boneMap.names.size() != model.subModels.size()) {
+        error = "a model of " + std::to_string(model.boneMap.names.size()) + " bones has " +
+                std::to_string(model.subModels.size()) + " solids: each solid needs its bone";
+        return false;
+    }
+    // A skinned solid's vertices all take matrix slot 0, which its one-bone table fills from the palette
+    // entry of the solid's bone (the table's last byte is the slot's offset within that entry).
+    for (std::size_t solid = 0; skinned && solid < model.subModels.size(); ++solid) {
+        RpmPrim& prim = model.subModels[solid].levels[0].prims[0];
+        prim.boneTable = {1, boneOf[solid], 0};
     }
     // A source read for its textures alone may describe no model.
     const bool texturesOnly = checkers != nullptr && !checkers->empty();
     if ((model.subModels.empty() || model.materials.empty()) && !texturesOnly) {
-        error = "a model needs a material and a box";
+        error = "a model needs a material and a solid";
         return false;
     }
     return true;

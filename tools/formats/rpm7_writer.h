@@ -160,11 +160,15 @@ struct RpmChecker {
 //                                  the texture upright over its bounds on both faces)
 //   turn <degrees>                 (the lathes and extrusions after it turned about the upright axis through the
 //                                  origin: a quarter turn takes +z to +x)
-//   bone <name> <parent name|-> <joint x y z>    (a bone map: the n-th bone moves the n-th box rigidly)
-//   skinned                        (before the first box: every box is drawn through the skin's palette, its
+//   bone <name> <parent name|-> <joint x y z>    (a bone map: the n-th bone moves the n-th solid rigidly,
+//                                  unless the solids name their bones with bind)
+//   skinned                        (before the first solid: every solid is drawn through the skin's palette, its
 //                                  vertices taking its bone's matrix, so its morph targets show)
-//   morph <name> <box> <face +x|-x|+y|-y|+z|-z> <move x y z>   (a morph target moving that face of an earlier
-//                                  box by the move at weight 1; one name may move several boxes)
+//   bind <bone name>               (in a skinned model: the solids after it move with that bone, declared
+//                                  anywhere in the source; once one solid is bound, every solid must be)
+//   morph <name> <solid> <face +x|-x|+y|-y|+z|-z> <move x y z>   (a morph target moving every vertex on that
+//                                  side of an earlier solid's bounds by the move at weight 1; one name may move
+//                                  several solids)
 // Each solid is one sub-model of one level holding one primitive of lit, textured triangles.
 bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error,
                     std::vector<RpmChecker>* checkers = nullptr);

@@ -16,6 +16,40 @@
 
 namespace {
 
+// A morph's stream moves exactly the vertices at height `level`, each up by the float whose bits are `up`:
+// runs of consecutive vertices, each a header (count, step, offset of the first position) and the deltas.
+void ExpectTheMorphMovesTheLevel(const Tools::RpmPrimitive& prim, const std::vector<std::uint8_t>& stream, float level,
+                                 std::uint32_t up) {
+    const auto& triangles = prim.triangles;
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t{stream[at]} << 24 | std::uint32_t{stream[at + 1]} << 16 |
+               std::uint32_t{stream[at + 2]} << 8 | stream[at + 3];
+    };
+    // A matrix index (skinned), position, normal, colour, texture coordinates; the first position follows the
+    // primitive header, the triangles command and count, and its own matrix index.
+    const std::uint32_t index = (prim.format & Tools::RpmPrimitive::kMatrixIndex) != 0 ? 1 : 0;
+    const std::uint32_t stride = 23 + index;
+    const std::uint32_t first = 35 + index;
+    std::size_t moved = 0;
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::uint32_t run = be32(at);
+        const std::uint32_t count = run >> 26;
+        EXPECT_EQ(run >> 20 & 0x3F, stride);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t vertex = ((run & 0xFFFFF) - first) / stride + k;
+            ASSERT_LT(vertex, triangles.size());
+            EXPECT_EQ(triangles[vertex].pos[1], level) << vertex;
+            EXPECT_EQ(be32(at + 4 + 12 * k + 4), up);
+        }
+        moved += count;
+        at += 4 + 12 * count;
+    }
+    EXPECT_EQ(moved, static_cast<std::size_t>(std::count_if(triangles.begin(), triangles.end(), [&](const auto& v) {
+                  return v.pos[1] == level;
+              })));
+    EXPECT_GT(moved, 0u);
+}
+
 TEST(RpmSource, BoxesBecomeOneSubModelEachWithTheirBounds) {
     Tools::RpmModel model;
     std::vector<Tools::RpmChecker> checkers;
@@ -254,32 +288,37 @@ TEST(RpmSource, MorphsMoveTheFacesOfTheirBoxesByName) {
     ASSERT_EQ(top.blendShapes.shapes.size(), 2u);
     EXPECT_EQ(model.subModels[0].levels[0].prims[0].blendShapes.firstSlot, 0);
 
-    const auto& triangles = model.primitives[top.primitive].triangles;
-    const auto& stream = top.blendShapes.shapes[0];
-    const auto be32 = [&](std::size_t at) {
-        return std::uint32_t{stream[at]} << 24 | std::uint32_t{stream[at + 1]} << 16 |
-               std::uint32_t{stream[at + 2]} << 8 | stream[at + 3];
-    };
-    constexpr std::uint32_t kStride = 23;  // position, normal, colour, texture coordinates
-    constexpr std::uint32_t kFirst = 35;   // primitive header, triangles command and count
-    std::size_t moved = 0;
-    for (std::size_t at = 0; at < stream.size();) {
-        const std::uint32_t run = be32(at);
-        const std::uint32_t count = run >> 26;
-        EXPECT_EQ(run >> 20 & 0x3F, kStride);
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const std::uint32_t vertex = ((run & 0xFFFFF) - kFirst) / kStride + k;
-            ASSERT_LT(vertex, triangles.size());
-            EXPECT_EQ(triangles[vertex].pos[1], 2.0f) << vertex;
-            EXPECT_EQ(be32(at + 4 + 12 * k + 4), 0x40000000u) << "2.0 up";
-        }
-        moved += count;
-        at += 4 + 12 * count;
+    ExpectTheMorphMovesTheLevel(model.primitives[top.primitive], top.blendShapes.shapes[0], 2.0f, 0x40000000u);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(Tools::WriteRpm7(model, bytes, error)) << error;
+}
+
+// In a skinned model every solid, lathed, extruded or a box, moves with the bone it is bound to, by name and
+// in any order of the bones; its vertices carry the matrix index its one-bone table fills, and a morph of a
+// lathe's top moves its whole top ring.
+TEST(RpmSource, SkinnedSolidsMoveWithTheBonesTheyAreBoundTo) {
+    Tools::RpmModel model;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseRpmSource("model 4 1\nskinned\nmaterial none\nbone body - 0 0 0\n"
+                                      "bind head\nlathe 0 0 1 0 8 wrap ff 0 0 0.5 0 0.5 0 0.4 0.5 0.4 0.5 0 0.5\n"
+                                      "box 0 0 1.5 0 1 2 1 ff\n"
+                                      "bind body\nextrude 0 -0.1 0.1 ff 0 0 1 0 0 1\n"
+                                      "bone head body 0 1 0\nmorph tall 0 +y 0 0.5 0\n",
+                                      model, error))
+        << error;
+    ASSERT_EQ(model.subModels.size(), 3u);
+    const std::uint8_t bones[] = {1, 1, 0};
+    for (std::size_t solid = 0; solid < 3; ++solid) {
+        const Tools::RpmPrim& prim = model.subModels[solid].levels[0].prims[0];
+        EXPECT_EQ(prim.boneTable, (std::vector<std::uint8_t>{1, bones[solid], 0})) << solid;
+        const Tools::RpmPrimitive& primitive = model.primitives[prim.primitive];
+        EXPECT_NE(primitive.format & Tools::RpmPrimitive::kMatrixIndex, 0u) << solid;
+        EXPECT_TRUE(std::all_of(primitive.triangles.begin(), primitive.triangles.end(),
+                                [](const Tools::RpmVertex& v) { return v.matrix == 0; }));
     }
-    EXPECT_EQ(moved,
-              static_cast<std::size_t>(std::count_if(triangles.begin(), triangles.end(),
-                                                     [](const Tools::RpmVertex& v) { return v.pos[1] == 2.0f; })));
-    EXPECT_GT(moved, 0u);
+    const Tools::RpmPrim& crown = model.subModels[0].levels[0].prims[0];
+    ASSERT_TRUE(crown.hasBlendShapes);
+    ExpectTheMorphMovesTheLevel(model.primitives[crown.primitive], crown.blendShapes.shapes[0], 1.5f, 0x3F000000u);
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(Tools::WriteRpm7(model, bytes, error)) << error;
 }
@@ -301,21 +340,21 @@ TEST(RpmSource, MalformedLinesAreRefusedByLine) {
         {"model 2 0\nchecker c 16 3 F286 B103\n", "line 2: checker needs"},
         {"model 2 0\nmaterial none shine 3\n", "line 2: unknown material key shine"},
         {"cube 0 0 0\n", "line 1: unknown word cube"},
-        {"model 2 0\nmaterial none\n", "a model needs a material and a box"},
+        {"model 2 0\nmaterial none\n", "a model needs a material and a solid"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 +y 0 1\n", "line 4: morph needs"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 +y 0 1 0 7\n", "line 4: morph needs"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 up 0 1 0\n", "line 4: morph face up"},
-        {"model 2 0\nmaterial none\nmorph m 0 +y 0 1 0\nbox 0 0 0 0 1 1 1 ff\n", "line 3: morph m: no box 0"},
+        {"model 2 0\nmaterial none\nmorph m 0 +y 0 1 0\nbox 0 0 0 0 1 1 1 ff\n", "line 3: morph m: no solid 0"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 +y 0 1e99 0\n", "line 4: morph needs"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 +y 0 1 0\nmorph m 0 -y 0 1 0\n",
-         "line 5: morph m moves box 0 twice"},
+         "line 5: morph m moves solid 0 twice"},
         {tooMany.c_str(), "line 68: more than 64 morph targets"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a - 0 0\n", "line 4: bone needs"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a b 0 0 0\n", "line 4: bone a: no earlier bone b"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a - 0 0 0\nbone b a 0 0 0\n",
-         "a model of 2 bones has 1 boxes"},
+         "a model of 2 bones has 1 solids"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nskinned\nbone a - 0 0 0\n",
-         "line 4: skinned comes before the first box"},
+         "line 4: skinned comes before the first solid"},
         {"model 2 0\nskinned\nmaterial none\nbox 0 0 0 0 1 1 1 ff\n", "a skinned model needs its bones"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff atlas 2 2\n", "line 3: a box's atlas needs"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff round\n", "line 3: a box's atlas needs"},
@@ -332,7 +371,14 @@ TEST(RpmSource, MalformedLinesAreRefusedByLine) {
         {"model 2 0\nmaterial none\nextrude 0 0 1 ff 0 0 1 1 2 2\n", "line 3: extrude: the outline"},
         {"model 2 0\nmaterial none\nextrude 0 1 1 ff 0 0 1 0 0 1\n", "line 3: extrude: the outline"},
         {"model 2 0\nmaterial none\nextrude 0 0 1 ff 0 0 1 0 0\n", "line 3: extrude needs"},
-        {"model 2 0\nskinned\nmaterial none\nlathe 0 0 0 0 8 wrap ff 0 0 1 1\n", "line 4: lathe in a skinned"},
+        {"model 2 0\nmaterial none\nbind a\n", "line 3: bind is for a skinned model"},
+        {"model 2 0\nskinned\nbind\n", "line 3: bind needs"},
+        {"model 2 0\nskinned\nbind a b\n", "line 3: bind needs"},
+        {"model 4 1\nskinned\nmaterial none\nbone a - 0 0 0\nbind b\nbox 0 0 0 0 1 1 1 ff\n",
+         "line 5: bind b: no such bone"},
+        {"model 4 1\nskinned\nmaterial none\nbone a - 0 0 0\nbox 0 0 0 0 1 1 1 ff\nbind a\n"
+         "lathe 0 0 0 0 8 wrap ff 0 0 1 1\n",
+         "solid 0 comes before the first bind"},
         {"model 2 0\nturn\n", "line 2: turn needs"},
         {"model 2 0\nturn 90 degrees\n", "line 2: turn needs"},
     };

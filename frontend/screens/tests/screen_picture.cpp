@@ -39,6 +39,7 @@ constexpr const char* kCarouselPictures[] = {
     "minigame_getoutofjail", "minigame_electedchairperson", "minigame_advancetogo",  "minigame_nearestrailroad",
     "minigame_schooltax",    "minigame_doctorsfee",         "minigame_saleofstock",  "minigame_christmasfund",
     "minigame_locked"};
+constexpr const char* kFontNames[] = {"Body.gfn", "Large.gfn"};
 // The screens' bevelled button and framed panel, and a mortgaged card's strip.
 constexpr const char* kScreenPictures[] = {"front_button", "front_panel", "mortgage_strip"};
 
@@ -77,10 +78,13 @@ testing::AssertionResult ScreenPicture::Open() {
     cRenderFrameWork::GetMe()->SetDisplayAspect(4.0f / 3.0f);
 
     mFonts = std::make_unique<KRELL::FontDataManager>();
-    mFont = ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/Body.gfn");
-    if (mFont.empty() ||
-        mFonts->RegisterFontResource("Body.gfn", mFont.data(), static_cast<std::int32_t>(mFont.size())) < 0) {
-        return testing::AssertionFailure() << "the demo disc's font";
+    // The disc's two fonts: the body's and the larger one the most-read dialogs name.
+    for (std::size_t i = 0; i < mFont.size(); ++i) {
+        mFont[i] = ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/" + kFontNames[i]);
+        if (mFont[i].empty() ||
+            mFonts->RegisterFontResource(kFontNames[i], mFont[i].data(), static_cast<std::int32_t>(mFont[i].size())) < 0) {
+            return testing::AssertionFailure() << "the demo disc's font " << kFontNames[i];
+        }
     }
     // The swatches from their sources; the deed, token, dialog and carousel pictures as the disc's build draws them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
@@ -155,8 +159,10 @@ void ScreenPicture::Close() {
         }
     }
     gVoskAssetManager.Assets().Clear();
-    if (mFonts != nullptr && !mFont.empty()) {
-        mFonts->UnregisterFontResource(mFont.data());
+    for (const std::vector<std::uint8_t>& font : mFont) {
+        if (mFonts != nullptr && !font.empty()) {
+            mFonts->UnregisterFontResource(font.data());
+        }
     }
     mFonts.reset();
     scene_test::FinishFrames();

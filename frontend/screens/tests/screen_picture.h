@@ -43,7 +43,7 @@ private:
     Host::ReportCapture mReport;  // the renderer's traces stay out of the test output
     texture_test::TextureTestMemory mMemory;
     std::unique_ptr<KRELL::FontDataManager> mFonts;
-    std::vector<std::uint8_t> mFont;
+    std::array<std::vector<std::uint8_t>, 2> mFont;
     // The white swatch, the backdrop's shade and the deed pictures, each in its block, aligned as a disc
     // stream aligns textures.
     struct Swatch {
