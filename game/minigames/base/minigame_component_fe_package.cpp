@@ -3,7 +3,6 @@
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/vantor_feng.h"
-#include "game/minigames/fe/feng_object.h"
 
 namespace {
 
@@ -60,11 +59,6 @@ void cMiniGameComponentFEPackage::Deinit() {
 
 void cMiniGameComponentFEPackage::Destroy() {
     if (mpFEPackage != nullptr) {
-        // The pop waits for the front end's next update, and the game's exit lifts the fade at once: hidden
-        // now, the package is not drawn once more over the screen that follows.
-        if (mpRootGroup != nullptr) {
-            HideFEngObject(mpRootGroup);
-        }
         VantorFEng::PopPackage(mpFEPackage);
     }
     mpFEPackage = nullptr;
