@@ -21,6 +21,7 @@
 #include "tests/support/golden.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -291,7 +292,8 @@ TEST(ClassicPlay, BadBoardDataIsRefusedWithItsFileAndReason) {
          "property_values.csv: line 2: the building cost must be a whole number from 0 to 20000000"},
     };
     for (const Case& c : cases) {
-        const std::filesystem::path dir = testing::TempDir() + "classic_play_bad";
+        // Of this process alone: the whole and the ordered runs play this test at the same time.
+        const std::filesystem::path dir = testing::TempDir() + "classic_play_bad_" + std::to_string(::getpid());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         for (const char* name : {"board.csv", "property_values.csv", "strings_en.txt"}) {
@@ -309,7 +311,7 @@ TEST(ClassicPlay, BadBoardDataIsRefusedWithItsFileAndReason) {
 }
 
 TEST(ClassicPlay, TextsTheTableLacksAreListedOnceAndTheGamePlaysOn) {
-    const std::filesystem::path dir = testing::TempDir() + "classic_play_texts";
+    const std::filesystem::path dir = testing::TempDir() + "classic_play_texts_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (const char* name : {"board.csv", "property_values.csv"}) {
