@@ -70,7 +70,7 @@ void CheckFinishingOrder(const int status, const minigame_play_support::MiniGame
     minigame_play_support::MiniGamePictures pictures({
         {eMiniGameFrameworkState_Update, 60, "minigame_bankdividend_play"},
         // A finisher's banner over his safe, its word on its own colour, before his place is stamped on it.
-        {eMiniGameFrameworkState_Update, 250, "minigame_bankdividend_banner"},
+        {eMiniGameFrameworkState_Update, 234, "minigame_bankdividend_banner"},
         {eMiniGameFrameworkState_WaitForExit, 45, "minigame_bankdividend_results"},
     });
     std::uint32_t left[4] = {};
