@@ -95,6 +95,49 @@ TEST_F(CornersPictureTest, AFlyingDeedsNameFitsTheCardInTheDiscsFont) {
     }
 }
 
+// A flight starts and ends beside a corner's panel, never on it: frame by frame, from each corner to the one
+// across and with a deed from the bank, no text of the flight lies over a corner's name or cash as the front end
+// lays them out in the disc's font.
+TEST_F(CornersPictureTest, AFlightNeverLiesOverACornersTexts) {
+    const char16_t* names[] = {u"Player 1", u"Player 2", u"Player 3", u"Player 4"};
+    for (int i = 0; i < 4; ++i) {
+        std::char_traits<char16_t>::copy(mGame.mSeats[i].m_szDisplayName, names[i],
+                                         std::char_traits<char16_t>::length(names[i]) + 1);
+        mGame.mSeats[i].m_Money = 8620000;
+    }
+    cVNPropertyTile& square = mGame.m_PropertyTiles[0];
+    square.m_TileType = eTT_Property;
+    square.m_TileID = 3;
+    square.SetName(u"Wellspring Pumps");
+    square.m_Value = 900000;
+    mGame.m_pTiles[3] = &square;
+    ASSERT_NE(LoadCorners(), nullptr);
+    Corners::EnableText();
+    for (int i = 0; i < 4; ++i) {
+        Step();
+    }
+    FEInterface& fe = *gFEngManager.mpFEInterface;
+    const auto fly = [&](const char* what) {
+        int frames = 0;
+        for (; frames < 60 && Corners::sm_bMoneyMoving; ++frames) {
+            Step();
+            fe.RenderUpdate();
+            gFEngManager.mpFEngine->Render();
+            for (const std::string& fault : FETextFit::Faults(fe)) {
+                ADD_FAILURE() << what << ", frame " << frames << ": " << fault;
+            }
+        }
+        EXPECT_GT(frames, 10) << what;
+    };
+    for (const auto& [from, to] : {std::pair{3, 1}, std::pair{1, 3}, std::pair{0, 2}, std::pair{2, 0}}) {
+        Corners::MoveMoney(from, to, 900000);
+        fly(("notes from " + std::to_string(from) + " to " + std::to_string(to)).c_str());
+    }
+    Corners::PushMoveProperty(-1, 3, 3);
+    Corners::PlayMoveProperty(3);
+    fly("a deed from the bank");
+}
+
 TEST_F(CornersPictureTest, CornersWithNotesInFlight) {
     const char16_t* names[] = {u"Ada", u"Bram", u"Cy", u"Dot"};
     for (int i = 0; i < 4; ++i) {
