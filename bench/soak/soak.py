@@ -308,10 +308,11 @@ class Result:
 HEAP_REPORT = re.compile(r"game heap: (\d+) bytes in use, high-water (\d+), largest free block (\d+) of (\d+)")
 
 
-def reports_heap(program):
+def knows(program, option):
+    """Whether the program reads that option (an older build copied aside may not)."""
     try:
         with open(program, "rb") as f:
-            return b"heapreport" in f.read()
+            return option.encode() in f.read()
     except OSError:
         return False
 
@@ -360,13 +361,16 @@ def play(program, game, seed, draw, max_frames, keep, cache):
         max_frames = MINI_FRAMES + 3000
     args = [program, f"-RandomNumberSeed={seed}", f"-remotes={script}", f"-saveroot={work}/save",
             f"-MaxFrames={max_frames}"]
-    if reports_heap(program):
+    if knows(program, "heapreport"):
         args.append("-heapreport")
     stop = threading.Event()
     sweeper = None
-    if draw != "none":
-        # The program writes a picture of each frame it draws (a frame not written is drawn only when a later
-        # one reads it), so a drawn run writes them into memory where it can, and the sweep deletes them.
+    if draw != "none" and knows(program, "drawevery"):
+        # Only the drawing counts: the program draws the frames it would write and writes none.
+        args.append(f"-drawevery={draw}")
+    elif draw != "none":
+        # An older program writes a picture of each frame it draws (a frame not written is drawn only when a
+        # later one reads it), so a drawn run writes them into memory where it can, and the sweep deletes them.
         memory = SHARED_MEMORY if os.path.isdir(SHARED_MEMORY) else work
         frames_dir = tempfile.mkdtemp(prefix="soak-frames-", dir=memory)
         args += [f"-frames={frames_dir}", f"-frameevery={draw}"]

@@ -8,6 +8,9 @@
 namespace ZTS::StartUp {
 
 inline constexpr const char* kFrameAtOption = "frameat";
+// Without -frames: draws every nth frame as -frameevery would write it, writing none ("-drawevery=1" draws
+// what a window shows).
+inline constexpr const char* kDrawEveryOption = "drawevery";
 
 // Frame numbers joined by commas, in any order, in ascending order without repeats; false, with
 // `frames` unchanged, for anything else (an empty list, an empty entry, a number that is not whole).

@@ -85,6 +85,7 @@ constexpr OptionRule kVantorOptions[] = {
     {"saveroot", OptionValue::Text, "a directory"},
     {"frames", OptionValue::Text, "a directory"},
     {"frameevery", OptionValue::Whole, "a whole number from 1", 1, UINT32_MAX},
+    {ZTS::StartUp::kDrawEveryOption, OptionValue::Whole, "a whole number from 1", 1, UINT32_MAX},
     {ZTS::StartUp::kFrameAtOption, OptionValue::Checked, "the numbers of the frames to write, joined by commas", 0, 0,
      &FrameList},
     {"sound", OptionValue::Checked, "a directory that exists", 0, 0, &SoundDirectory},
@@ -154,6 +155,9 @@ int ReadCommandLine(int argc, char** argv, Vant::ProgramRemotes& remotes) {
     if (error.empty() && CommandLine::FindOption(ZTS::MainLoop::kHeapReportOption, &value) &&
         !ZTS::MainLoop::ParseHeapReportFrames(value, heapReportFrames)) {
         error = "-heapreport takes the number of frames between reports, a whole number from 1, or no value";
+    }
+    if (error.empty() && CommandLine::FindOption(ZTS::StartUp::kDrawEveryOption) && CommandLine::FindOption("frames")) {
+        error = "-drawevery draws frames without writing them: with -frames, -frameevery chooses the frames";
     }
     if (error.empty()) {
         static_cast<void>(Vant::ReadProgramRemotes(remotes, CommandLine::FindOption("live"), &error));

@@ -65,30 +65,40 @@ const StartUpArgs& GetStartUpArgs() {
 
 namespace {
 
-// -frames=<dir> writes the frames shown as PNG pictures into dir; -frameevery=<n> only every nth, and
-// -frameat=<n,...> only those.
-void StartFrameCapture() {
+// The count of an option of frames (-frameevery, -drawevery): 1 where it is missing; the command line has
+// refused a value that is not a whole number from 1.
+std::uint32_t FrameCount(const char* option) {
     using KRELL::Framework::CommandLine;
-    const char* directory = nullptr;
-    if (!CommandLine::FindOption("frames", &directory) || directory == nullptr || *directory == 0) {
-        return;
-    }
     std::uint32_t every = 1;
     const char* text = nullptr;
-    if (CommandLine::FindOption("frameevery", &text) && text != nullptr) {
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(text, &end, 10);
-        if (end == text || *end != 0 || n == 0 || n > 0xFFFFFFFFul) {
-            OSReport("vantor: -frameevery wants a whole number from 1, not \"%s\"; every frame is written\n", text);
-        } else {
-            every = static_cast<std::uint32_t>(n);
-        }
+    if (CommandLine::FindOption(option, &text) && text != nullptr &&
+        !KRELL::ParseWholeNumber(std::string_view(text), std::uint32_t{1}, ~std::uint32_t{0}, every)) {
+        OSReport("vantor: -%s wants a whole number from 1, not \"%s\"; every frame counts\n", option, text);
     }
+    return every;
+}
+
+// -frames=<dir> writes the frames shown as PNG pictures into dir; -frameevery=<n> only every nth, and
+// -frameat=<n,...> only those. Without -frames, -drawevery=<n> draws every nth frame as -frameevery would
+// write it, and writes none.
+void StartFrameCapture() {
+    using KRELL::Framework::CommandLine;
+    const char* text = nullptr;
     // A run the game select launched numbers its pictures on from the frames played before it.
     std::uint32_t first = 0;
     if (CommandLine::FindOption("remotesat", &text) && text != nullptr) {
         static_cast<void>(KRELL::ParseWholeNumber(std::string_view(text), std::uint32_t{0}, ~std::uint32_t{0}, first));
     }
+    const char* directory = nullptr;
+    if (!CommandLine::FindOption("frames", &directory) || directory == nullptr || *directory == 0) {
+        if (CommandLine::FindOption(kDrawEveryOption)) {
+            const std::uint32_t every = FrameCount(kDrawEveryOption);
+            Host::StartFrameDrawing(every, first);
+            OSReport("vantor: drawing one frame in %u, writing none\n", every);
+        }
+        return;
+    }
+    const std::uint32_t every = FrameCount("frameevery");
     if (!Host::StartFrameCapture(directory, every, first)) {
         return;
     }

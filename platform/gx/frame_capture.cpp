@@ -23,7 +23,7 @@ namespace {
 // commands are kept until its display copy, then wait for the next frame, which tells whether the frame
 // buffer it leaves and the textures it copies to are read.
 struct Capture {
-    std::string directory;
+    std::string directory;  // empty: frames are drawn, not written
     std::uint32_t every = 1;
     std::uint32_t first = 0;          // the number of the first picture
     std::vector<std::uint32_t> only;  // when not empty, the only frames written, ascending
@@ -69,7 +69,7 @@ void EndFrame(Capture& c) {
         c.only.empty() ? number % c.every == 0 : std::binary_search(c.only.begin(), c.only.end(), number);
     if (numbered || !c.named.empty()) {
         RunFrame(c, c.frame, true);
-        if (numbered) {
+        if (numbered && !c.directory.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%06u.png", number);
             if (WritePng((std::filesystem::path(c.directory) / name).string(), c.rasteriser.Display())) {
@@ -90,6 +90,15 @@ void EndFrame(Capture& c) {
     c.frame.clear();  // keeps its room: no allocation once frames are alike
 }
 
+void Start(std::string directory, std::uint32_t every, std::uint32_t first) {
+    gCapture = std::make_unique<Capture>();
+    gCapture->directory = std::move(directory);
+    gCapture->every = every == 0 ? 1 : every;
+    gCapture->first = first;
+    gCapture->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
+    gCapture->reach.LimitMemory(GXRasteriser::ConsoleMemory());
+}
+
 }  // namespace
 
 bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::uint32_t first) {
@@ -106,13 +115,13 @@ bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::u
         std::fprintf(stderr, "vantor: cannot write frames into %s: %s\n", directory.c_str(), std::strerror(errno));
         return false;
     }
-    gCapture = std::make_unique<Capture>();
-    gCapture->directory = directory;
-    gCapture->every = every == 0 ? 1 : every;
-    gCapture->first = first;
-    gCapture->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
-    gCapture->reach.LimitMemory(GXRasteriser::ConsoleMemory());
+    Start(directory, every, first);
     return true;
+}
+
+void StartFrameDrawing(std::uint32_t every, std::uint32_t first) {
+    const HostMemoryScope hostMemory;
+    Start({}, every, first);
 }
 
 void WriteOnlyFrames(std::vector<std::uint32_t> numbers) {
@@ -123,7 +132,7 @@ void WriteOnlyFrames(std::vector<std::uint32_t> numbers) {
 }
 
 bool WriteNextFrameAs(const std::string& name) {
-    if (gCapture == nullptr) {
+    if (gCapture == nullptr || gCapture->directory.empty()) {
         return false;
     }
     const HostMemoryScope hostMemory;

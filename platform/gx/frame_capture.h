@@ -14,11 +14,14 @@ namespace Host {
 // False (with a message on standard error) when the directory cannot be made; every 0 counts as 1. The
 // pictures are numbered from `first` (a run that carries on an earlier one's numbers).
 bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::uint32_t first = 0);
+// Draws the frames a capture of the same count would write, and writes none: a headless run that draws what a
+// window shows without the cost of pictures nobody looks at. No picture can be asked for by name.
+void StartFrameDrawing(std::uint32_t every, std::uint32_t first = 0);
 void StopFrameCapture();
 // Of the running capture, only the pictures of these frame numbers (ascending) are written; -frameevery's
 // count no longer counts.
 void WriteOnlyFrames(std::vector<std::uint32_t> numbers);
-// Of the running capture, the next display copy is also written as <name>.png; false when no capture runs.
+// Of the running capture, the next display copy is also written as <name>.png; false when no capture writes.
 bool WriteNextFrameAs(const std::string& name);
 // Display copies seen and pictures written since the capture started.
 [[nodiscard]] std::uint32_t CapturedFrames();

@@ -416,11 +416,11 @@ void StopGXRecording() {
     gRecorder.reset();
 }
 
-void RecordCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
-    if (gRecorder == nullptr) {
-        return;
-    }
-    Recorder& r = *gRecorder;
+namespace {
+
+// Kept out of RecordCommand, which every command of every run calls: inlined there, its large frame would be
+// set up (and, under AddressSanitizer, poisoned and cleared) for each command even with nothing recording.
+[[gnu::noinline]] void Record(Recorder& r, GXOp op, const std::uint8_t* args, std::uint32_t count) {
     std::vector<std::uint32_t> words(1 + count);
     words[0] = static_cast<std::uint32_t>(op) << 16 | (count & 0xFFFFu);
     if (count != 0) {
@@ -454,6 +454,14 @@ void RecordCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
             r.copied.clear();
             r.lastFill.clear();
         }
+    }
+}
+
+}  // namespace
+
+void RecordCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
+    if (gRecorder != nullptr) {
+        Record(*gRecorder, op, args, count);
     }
 }
 

@@ -20,26 +20,32 @@ struct Screen {
 
 Screen gScreen;
 
+// Every command of every run comes here: no array on the stack, which under AddressSanitizer would be poisoned
+// and cleared again at each call.
 void Append(std::vector<std::uint8_t>& to, GXOp op, const std::uint8_t* args, std::uint32_t count) {
     const std::uint32_t header = static_cast<std::uint32_t>(op) << 16 | (count & 0xFFFFu);
-    std::uint8_t word[4];
-    std::memcpy(word, &header, 4);
-    // Appended as copies: growing first and filling after would clear every byte once more.
-    to.insert(to.end(), word, word + 4);
-    to.insert(to.end(), args, args + static_cast<std::size_t>(count) * 4);
+    const std::size_t bytes = static_cast<std::size_t>(count) * 4;
+    const std::size_t at = to.size();
+    to.resize(at + 4 + bytes);
+    std::memcpy(to.data() + at, &header, 4);
+    if (bytes != 0) {
+        std::memcpy(to.data() + at + 4, args, bytes);
+    }
 }
 
 }  // namespace
 
-void KeepScreenCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
-    Append(gScreen.drawing, op, args, count);
+namespace {
+
+// The commands that end a frame or that the next frame starts with, kept out of KeepScreenCommand's frame.
+[[gnu::noinline]] void KeepFrameCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
     if (op == GXOp::CopyClear) {
         gScreen.clearColour.clear();
         Append(gScreen.clearColour, op, args, count);
     } else if (op == GXOp::DispCopySrc) {
         gScreen.copySource.clear();
         Append(gScreen.copySource, op, args, count);
-    } else if (op == GXOp::CopyDisp) {
+    } else {
         gScreen.shown.swap(gScreen.drawing);
         gScreen.drawing.clear();  // keeps its room: no allocation once frames are alike
         std::uint32_t clear = 0;
@@ -51,6 +57,15 @@ void KeepScreenCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
             gScreen.drawing.insert(gScreen.drawing.end(), gScreen.copySource.begin(), gScreen.copySource.end());
             Append(gScreen.drawing, op, args, count);
         }
+    }
+}
+
+}  // namespace
+
+void KeepScreenCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
+    Append(gScreen.drawing, op, args, count);
+    if (op == GXOp::CopyClear || op == GXOp::DispCopySrc || op == GXOp::CopyDisp) {
+        KeepFrameCommand(op, args, count);
     }
 }
 

@@ -70,6 +70,21 @@ TEST_F(FrameCaptureTest, EveryNthDisplayCopyIsWrittenAsAPicture) {
     EXPECT_FALSE(std::filesystem::exists(File(3)));
 }
 
+// Drawing without writing draws what the same count would write, and no picture can be asked for.
+TEST_F(FrameCaptureTest, DrawingWithoutWritingDrawsTheCountedFramesAndWritesNone) {
+    Host::StartFrameDrawing(2);
+    EXPECT_FALSE(Host::WriteNextFrameAs("asked"));
+    Frame({255, 0, 0, 255});
+    Frame({0, 255, 0, 255});
+    Frame({0, 0, 255, 255});
+    GXFlush();
+    Host::GXRunGpu();
+    EXPECT_EQ(Host::CapturedFrames(), 3u);
+    EXPECT_EQ(Host::DrawnFrames(), 2u);
+    EXPECT_EQ(Host::WrittenFrames(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(directory));
+}
+
 // Frames of 8 x 8 pixels: a frame not written fills the frame buffer red, may copy it to a texture, then
 // copies to the display; the next frame, written, may copy the (cleared, blue) frame buffer to the texture
 // itself, and shows the texture.

@@ -42,9 +42,10 @@ Vant::MiniGameOptions HumanAgainstComputers(const eMiniGame game, const std::str
     return options;
 }
 
-void CheckFinishingOrder(const int status, const minigame_play_support::MiniGamePictures& pictures) {
+void CheckFinishingOrder(const int status, const minigame_play_support::MiniGamePictures& pictures,
+                         const int expectedPictures = 2) {
     Check(status == Vant::kMiniGameFinished, "the game ran to its results, status " + std::to_string(status));
-    Check(pictures.Matched() == 2, "two pictures taken");
+    Check(pictures.Matched() == expectedPictures, std::to_string(expectedPictures) + " pictures taken");
     Check(minigame_play_support::SortedManagerPlaces() == (std::array<std::uint8_t, 4>{0, 1, 2, 3}),
           "every place given once");
     Check(gMiniGameManager.CurrentGame() == nullptr, "the game is gone");
@@ -68,6 +69,8 @@ void CheckFinishingOrder(const int status, const minigame_play_support::MiniGame
     }
     minigame_play_support::MiniGamePictures pictures({
         {eMiniGameFrameworkState_Update, 60, "minigame_bankdividend_play"},
+        // A finisher's banner over his safe, its word on its own colour, before his place is stamped on it.
+        {eMiniGameFrameworkState_Update, 234, "minigame_bankdividend_banner"},
         {eMiniGameFrameworkState_WaitForExit, 45, "minigame_bankdividend_results"},
     });
     std::uint32_t left[4] = {};
@@ -82,7 +85,7 @@ void CheckFinishingOrder(const int status, const minigame_play_support::MiniGame
             }
             aimed = aimed || (bank != nullptr && bank->PerPlayer(0)->mPointerComponent.mbInAimMode);
         });
-    CheckFinishingOrder(status, pictures);
+    CheckFinishingOrder(status, pictures, 3);
     std::string counts;
     for (const std::uint32_t n : left) {
         counts += " " + std::to_string(n);

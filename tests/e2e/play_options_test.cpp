@@ -180,6 +180,8 @@ TEST(ProgramOptions, EachProgramRefusesWhatItCannotUse) {
         {{VANTOR_PROGRAM, "-frameevery=abc"}, 2, "-frameevery needs a whole number from 1, not \"abc\""},
         {{VANTOR_PROGRAM, "-frameevery=0"}, 2, "-frameevery needs a whole number from 1"},
         {{VANTOR_PROGRAM, "-frameevery=" + tooBig}, 2, "-frameevery needs a whole number from 1"},
+        {{VANTOR_PROGRAM, "-drawevery=0"}, 2, "-drawevery needs a whole number from 1"},
+        {{VANTOR_PROGRAM, "-drawevery=1", "-frames=" + missing}, 2, "-drawevery draws frames without writing them"},
         {{VANTOR_PROGRAM, "-frameat=3,,4"}, 2, "-frameat needs the numbers of the frames"},
         {{VANTOR_PROGRAM, "-sound=" + missing}, 2, "-sound needs a directory that exists"},
         {{VANTOR_PROGRAM, "-sound="}, 2, "-sound needs a directory that exists"},

@@ -498,20 +498,18 @@ TEST_F(SoundProgramTest, GoToJailsEngineRunsTillTheLastRunnerIsDoneAndTheRunners
     // The first clear tenth after `from` at which the tone reaches `want` when the last clear tenth at least 50 ms
     // before it was under half of that (it set in there); -1 when none does.
     auto onset = [&](double hz, double want, std::int64_t from) -> std::int64_t {
-        double before = 0.0;
-        std::int64_t measured = -1;
+        std::vector<std::pair<std::int64_t, double>> heardAt;  // each clear tenth so far and the tone in it
         for (std::int64_t at = std::max<std::int64_t>(from, 0); at + tenth <= mix.Frames(); at += hop) {
             if (!clear(at)) {
                 continue;
             }
             const double heard = level(hz, at);
-            if (heard >= want && measured >= 0 && before < want / 2) {
+            const auto before = std::find_if(heardAt.rbegin(), heardAt.rend(),
+                                             [at, hop](const auto& tenthAt) { return at - tenthAt.first >= 2 * hop; });
+            if (heard >= want && before != heardAt.rend() && before->second < want / 2) {
                 return at;
             }
-            if (measured < 0 || at - measured >= 2 * hop) {
-                before = heard;
-                measured = at;
-            }
+            heardAt.emplace_back(at, heard);
         }
         return -1;
     };

@@ -332,6 +332,25 @@ TEST(StartUpDeathTest, FramesAreWrittenAsPicturesIntoTheFramesDirectory) {
     std::filesystem::remove_all(frames);
 }
 
+// -drawevery draws the frames -frameevery would write, writing none.
+TEST(StartUpDeathTest, DrawEveryDrawsTheFramesWithoutWritingThem) {
+    EXPECT_EXIT(
+        {
+            Start({"-drawevery=1"});
+            for (int i = 0; i < 3; ++i) {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+            }
+            const std::uint32_t shown = Host::CapturedFrames();
+            Check(shown >= 2);
+            Check(Host::DrawnFrames() == shown);
+            Check(Host::WrittenFrames() == 0);
+            Host::StopFrameCapture();
+            Finish();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // The post office gets its allocator with the other modules, so mail posted after start-up arrives.
 TEST(StartUpDeathTest, MailIsDeliveredAfterStartUp) {
     EXPECT_EXIT(

@@ -138,9 +138,14 @@ TEST_F(PlayerSetup, AnEmptySeatHidesItsTokenChoiceAndGoesStraightToTheSummary) {
     for (const std::uint32_t hash : PS::kTokenChoice) {
         EXPECT_TRUE(Hidden(At(hash))) << std::hex << hash;
     }
+    const FEObject* token = At(PS::kPlayerIcon);
+    Settle();
+    EXPECT_EQ(token->GetColor().a, 0) << "an empty seat shows no token's place";
     Send(screen, PS::kMsgTypePlus);  // None wraps to Easy: the choice comes back
     EXPECT_TRUE(Queued(PS::kMsgShowEdit));
     EXPECT_FALSE(Hidden(At(FEHashUpper("ICONPLUS"))));
+    Settle();
+    EXPECT_EQ(token->GetColor().a, 255);
     Send(screen, PS::kMsgTypeMinus);
     EXPECT_TRUE(Queued(PS::kMsgHideEdit));
     Send(screen, PS::kMsgNext);

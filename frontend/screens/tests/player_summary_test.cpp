@@ -71,6 +71,27 @@ TEST_F(PlayerSummary, AClassicGameShowsTheSeatsUpToTheFirstEmptyOne) {
     EXPECT_EQ(Stack().back(), Summary::kHouseRulesPackage) << "the house rules open at once as a dialog";
 }
 
+// An empty seat shows no token: its picture's place, the plain swatch until a token is copied in, goes clear
+// when the package hears how many play, and comes back when a later count fills the seat.
+TEST_F(PlayerSummary, AnEmptySeatShowsNoTokenPicture) {
+    struct Case {
+        std::vector<std::int32_t> types;
+        bool seat3, seat4;  // shown
+    };
+    for (const Case& c : {Case{{LD::ePT_Human, LD::ePT_EasyAI, LD::ePT_None, LD::ePT_None}, false, false},
+                          Case{{LD::ePT_Human, LD::ePT_EasyAI, LD::ePT_EasyAI, LD::ePT_None}, true, false},
+                          Case{{LD::ePT_Human, LD::ePT_EasyAI, LD::ePT_EasyAI, LD::ePT_EasyAI}, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "seats shown: 2" << (c.seat3 ? "+3" : "") << (c.seat4 ? "+4" : ""));
+        SetTypes(c.types);
+        ASSERT_NE(Open(), nullptr);
+        Step();
+        Step();
+        EXPECT_EQ(At("PLAYER3ICON")->GetColor().a, c.seat3 ? 255 : 0);
+        EXPECT_EQ(At("PLAYER4ICON")->GetColor().a, c.seat4 ? 255 : 0);
+        EXPECT_EQ(At("PLAYER2ICON")->GetColor().a, 255);
+    }
+}
+
 TEST_F(PlayerSummary, AQuickPlayGameHidesTheHouseRulesAndFillsEverySeat) {
     gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
     SetTypes({LD::ePT_Human, LD::ePT_EasyAI, LD::ePT_EasyAI, LD::ePT_HardAI});

@@ -447,6 +447,31 @@ TEST_F(PropInfoDemoTest, TheDemoOverlayComesInFilledAndGoesOut) {
     EXPECT_EQ(info->State(), Info::ES_Hidden);
 }
 
+// The game fills the box only once its script has brought it in, so until then the box stays clear: no blank
+// card, and no earlier square's card, shows while it comes in.
+TEST_F(PropInfoDemoTest, TheDemoBoxStaysClearUntilItIsFilled) {
+    Info* info = Load();
+    ASSERT_NE(info, nullptr);
+    const FEObject* box = Find(Info::kPackage, "InfoBox");
+    ASSERT_NE(box, nullptr);
+    for (const long square : {3L, 5L}) {
+        Info::Show(square, 0, false);
+        int frames = 0;
+        for (Step(); info->State() != Info::ES_Visible && frames < 30; Step(), ++frames) {
+            EXPECT_EQ(box->GetColor().a, 0) << "square " << square << ", frame " << frames;
+        }
+        ASSERT_EQ(info->State(), Info::ES_Visible) << square;
+        EXPECT_GT(frames, 0) << square;
+        EXPECT_EQ(box->GetColor().a, 255) << square;
+        EXPECT_EQ(Str("CardValue"), square == 3 ? u"~60" : u"~200");
+        Info::Hide();
+        for (int i = 0; i < 30 && info->State() != Info::ES_Hidden; ++i) {
+            Step();
+        }
+        ASSERT_EQ(info->State(), Info::ES_Hidden) << square;
+    }
+}
+
 class PropInfoPictureTest : public PropInfoDemoTest {
 protected:
     [[nodiscard]] bool DrawsPictures() const override { return true; }
@@ -465,6 +490,40 @@ TEST_F(PropInfoPictureTest, TheOverlayOfASite) {
     }
     ASSERT_EQ(info->State(), Info::ES_Visible);
     EXPECT_TRUE(MatchesGolden("prop_info_site"));
+}
+
+// Quick play's panel beside the deed: the set's value bare and with buildings, each line named, under either
+// hotel lock and in every language of the disc, every text in its place.
+TEST_F(PropInfoPictureTest, TheQuickPlayPanelNamesEachValueOfTheSet) {
+    mGame.mType = 1;
+    FEInterface* const fe = gFEngManager.mpFEInterface;
+    for (const char* language : {"en", "fr"}) {
+        LoadDemoStrings(language);
+        for (const std::int32_t level : {3, 2}) {
+            for (std::int32_t i = 0; i < 3; ++i) {
+                mGame.m_PropertyTiles[i].m_LockLevel = level;
+            }
+            Info::Reset();
+            Info* info = Load();
+            ASSERT_NE(info, nullptr);
+            Info::Show(3, 0, false);
+            for (int i = 0; i < 30 && info->State() != Info::ES_Visible; ++i) {
+                Step();
+            }
+            ASSERT_EQ(info->State(), Info::ES_Visible) << language << " " << level;
+            fe->RenderUpdate();
+            gFEngManager.mpFEngine->Render();
+            for (const std::string& fault : FETextFit::Faults(*fe)) {
+                ADD_FAILURE() << language << ", lock " << level << ": " << fault;
+            }
+            if (language == std::string("en") && level == 3) {
+                EXPECT_TRUE(MatchesGolden("prop_info_quick"));
+            }
+            Info::Destroy();
+            Step();
+            Step();
+        }
+    }
 }
 
 struct Deed {

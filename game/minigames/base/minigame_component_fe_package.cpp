@@ -3,6 +3,7 @@
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/minigames/fe/feng_object.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ void cMiniGameComponentFEPackage::Deinit() {
 
 void cMiniGameComponentFEPackage::Destroy() {
     if (mpFEPackage != nullptr) {
+        // The pop waits for the front end's next update, and the game's exit lifts the fade at once: hidden
+        // now, the package is not drawn once more over the screen that follows.
+        if (mpRootGroup != nullptr) {
+            HideFEngObject(mpRootGroup);
+        }
         VantorFEng::PopPackage(mpFEPackage);
     }
     mpFEPackage = nullptr;

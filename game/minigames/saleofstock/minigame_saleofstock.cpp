@@ -531,8 +531,10 @@ void cMiniGameSaleOfStock::SetUpNextStockDay() {
             cFEngDynamicImage& filler = maStockGraphFillersPerDay[day];
             const float fill = static_cast<float>(kFullPieceStartLimit - start);
             filler.mFEngObject.Show();
-            filler.mStartPosition = FEVector3{left, kGraphBottomY - 0.5f * fill, 0.0f};
-            filler.mEndPosition = FEVector3{cx, filler.mStartPosition.y, 0.0f};
+            // At its own depth: at 0 the front end would not draw it at all.
+            const float fillerZ = filler.GetObject()->GetPosition().z;
+            filler.mStartPosition = FEVector3{left, kGraphBottomY - 0.5f * fill, fillerZ};
+            filler.mEndPosition = FEVector3{cx, filler.mStartPosition.y, fillerZ};
             filler.mStartSize = FEVector2{0.0f, fill};
             filler.mEndSize = FEVector2{static_cast<float>(ku16StockGraphDayWidth), fill};
             StartAnimation(filler, cFEngDynamicObject::kPosition | cFEngDynamicObject::kSize, kDayAnimSeconds);

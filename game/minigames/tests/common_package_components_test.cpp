@@ -168,6 +168,23 @@ TEST_F(PackageComponentTest, TimerCountsDownPastZero) {
     timer.Deinit();
 }
 
+// The front end pops a package only at its next update, after the frame the game's exit already shows
+// unfaded: the package must be hidden from the moment it is given up.
+TEST_F(PackageComponentTest, DestroyedPackageIsHiddenBeforeItsPop) {
+    cMGComponentTimer timer;
+    timer.Create();
+    FEPackage* package = Load(timer, "common", "TimerComponent.fng");
+    ASSERT_NE(package, nullptr);
+    FEObject* root = timer.mpRootGroup;
+    ASSERT_NE(root, nullptr);
+    timer.Init(3.0f);
+    EXPECT_FALSE(Hidden(root));
+    timer.Deinit();
+    timer.Destroy();
+    EXPECT_TRUE(Hidden(root));
+    EXPECT_EQ(timer.mpRootGroup, nullptr);
+}
+
 class SpeechLog final : public iGameSoundServices {
 public:
     std::int32_t PlaySFX(const BrimboAudio::AudioEventDefinition*, bool) override { return -1; }
