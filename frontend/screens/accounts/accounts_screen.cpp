@@ -38,21 +38,34 @@ constexpr std::uint32_t kScriptHide = FEHashUpper("Hide");
 }  // namespace
 
 void cFeAccounts2::PopupBox::Find(const cFeMenuScreen& screen, const std::uint32_t hash) {
+    m_pPackage = screen.GetPackage();
     m_pGroup = screen.FindObject(hash);
     m_pScriptInit = m_pGroup != nullptr ? m_pGroup->FindScript(kScriptInit) : nullptr;
     m_pScriptShow = m_pGroup != nullptr ? m_pGroup->FindScript(kScriptShow) : nullptr;
     m_pScriptHide = m_pGroup != nullptr ? m_pGroup->FindScript(kScriptHide) : nullptr;
 }
 
+// The screen's updates come after the package's own in a frame, so a script set here would first be applied
+// after the frame is drawn: its tracks are applied at once.
+void cFeAccounts2::PopupBox::Play(FEScript* script) const {
+    if (m_pGroup->pCurrentScript == script) {
+        return;
+    }
+    m_pGroup->SetScript(script, false);
+    if (m_pPackage != nullptr) {
+        m_pPackage->UpdateObjectTracks(m_pGroup, script);
+    }
+}
+
 void cFeAccounts2::PopupBox::Show() const {
     if (m_pGroup != nullptr && m_pScriptShow != nullptr) {
-        m_pGroup->SetScript(m_pScriptShow, false);
+        Play(m_pScriptShow);
     }
 }
 
 void cFeAccounts2::PopupBox::Hide() const {
     if (m_pGroup != nullptr && m_pScriptHide != nullptr && m_pGroup->pCurrentScript != m_pScriptInit) {
-        m_pGroup->SetScript(m_pScriptHide, false);
+        Play(m_pScriptHide);
     }
 }
 
@@ -248,6 +261,9 @@ void cFeAccounts2::Initialize() {
         cPlayerCorners::SetCurrentPlayerHighlightIndex(player->GetPlayerID());
     }
     gAudioInterface.BranchMusic(kMusicBranch, 0);
+    // The screen is drawn once before its first update: without its texts and boxes then, a trade would open
+    // with its buttons over the bare board and the panels a frame later.
+    UpdateStrings();
 }
 
 void cFeAccounts2::SetupTinyCards() {

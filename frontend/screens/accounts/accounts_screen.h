@@ -76,7 +76,9 @@ public:
     static constexpr std::uint32_t kBankruptPopup = 41;
     static constexpr std::int32_t kMusicBranch = 11;
 
+    // Showing or hiding a box takes effect in the frame it is asked for, as the buttons' flags do.
     struct PopupBox {
+        FEPackage* m_pPackage = nullptr;
         FEObject* m_pGroup = nullptr;
         FEScript* m_pScriptInit = nullptr;
         FEScript* m_pScriptShow = nullptr;
@@ -84,6 +86,9 @@ public:
         void Find(const cFeMenuScreen& screen, std::uint32_t hash);
         void Show() const;
         void Hide() const;  // not while the group still plays "Init"
+
+    private:
+        void Play(FEScript* script) const;
     };
 
     struct PlayerInfo {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "audio/game/audio_interface.h"
@@ -24,6 +25,22 @@ protected:
         }
         return !Corners::sm_bMoneyMoving;
     }
+    // Board square 3 as a site of that name and price, the deed the tests fly.
+    cVNPropertyTile& SquareThree(const char16_t* name, const std::int32_t value) {
+        cVNPropertyTile& square = mGame.m_PropertyTiles[0];
+        square.m_TileType = eTT_Property;
+        square.m_TileID = 3;
+        square.SetName(name);
+        square.m_Value = value;
+        mGame.m_pTiles[3] = &square;
+        return square;
+    }
+    void NameSeats(const char16_t* const (&names)[4]) {
+        for (int i = 0; i < 4; ++i) {
+            std::char_traits<char16_t>::copy(mGame.mSeats[i].m_szDisplayName, names[i],
+                                             std::char_traits<char16_t>::length(names[i]) + 1);
+        }
+    }
 };
 
 TEST_F(CornersDemoTest, TheDemoPackageHoldsEveryPieceAndItsFlightsLand) {
@@ -47,12 +64,7 @@ TEST_F(CornersDemoTest, TheDemoPackageHoldsEveryPieceAndItsFlightsLand) {
         EXPECT_NE(Object(name), nullptr) << name;
     }
 
-    cVNPropertyTile& square = mGame.m_PropertyTiles[0];
-    square.m_TileType = eTT_Property;
-    square.m_TileID = 3;
-    square.SetName(u"Mill Row");
-    square.m_Value = 60;
-    mGame.m_pTiles[3] = &square;
+    (void)SquareThree(u"Mill Row", 60);
 
     Corners::MoveMoney(0, -1, 60);
     Corners::PushMoveProperty(-1, 0, 3);
@@ -75,11 +87,7 @@ protected:
 // across lines, every line inside the card's wrap width.
 TEST_F(CornersPictureTest, AFlyingDeedsNameFitsTheCardInTheDiscsFont) {
     ASSERT_NE(LoadCorners(), nullptr);
-    cVNPropertyTile& square = mGame.m_PropertyTiles[0];
-    square.m_TileType = eTT_Property;
-    square.m_TileID = 3;
-    square.m_Value = 900000;
-    mGame.m_pTiles[3] = &square;
+    cVNPropertyTile& square = SquareThree(u"", 900000);
     for (const char16_t* name : {u"Pewter Row", u"Wellspring Pumps", u"Ashvale Crescent"}) {
         square.SetName(name);
         Corners::PushMoveProperty(-1, 0, 3);
@@ -95,12 +103,44 @@ TEST_F(CornersPictureTest, AFlyingDeedsNameFitsTheCardInTheDiscsFont) {
     }
 }
 
-TEST_F(CornersPictureTest, CornersWithNotesInFlight) {
-    const char16_t* names[] = {u"Ada", u"Bram", u"Cy", u"Dot"};
-    for (int i = 0; i < 4; ++i) {
-        std::char_traits<char16_t>::copy(mGame.mSeats[i].m_szDisplayName, names[i],
-                                         std::char_traits<char16_t>::length(names[i]) + 1);
+// A flight starts and ends beside a corner's panel, never on it: frame by frame, from each corner to the one
+// across and with a deed from the bank, no text of the flight lies over a corner's name or cash as the front end
+// lays them out in the disc's font.
+TEST_F(CornersPictureTest, AFlightNeverLiesOverACornersTexts) {
+    NameSeats({u"Player 1", u"Player 2", u"Player 3", u"Player 4"});
+    for (TestPlayer& seat : mGame.mSeats) {
+        seat.m_Money = 8620000;
     }
+    (void)SquareThree(u"Wellspring Pumps", 900000);
+    ASSERT_NE(LoadCorners(), nullptr);
+    Corners::EnableText();
+    for (int i = 0; i < 4; ++i) {
+        Step();
+    }
+    FEInterface& fe = *gFEngManager.mpFEInterface;
+    const auto fly = [&](const char* what) {
+        int frames = 0;
+        for (; frames < 60 && Corners::sm_bMoneyMoving; ++frames) {
+            Step();
+            fe.RenderUpdate();
+            gFEngManager.mpFEngine->Render();
+            for (const std::string& fault : FETextFit::Faults(fe)) {
+                ADD_FAILURE() << what << ", frame " << frames << ": " << fault;
+            }
+        }
+        EXPECT_GT(frames, 10) << what;
+    };
+    for (const auto& [from, to] : {std::pair{3, 1}, std::pair{1, 3}, std::pair{0, 2}, std::pair{2, 0}}) {
+        Corners::MoveMoney(from, to, 900000);
+        fly(("notes from " + std::to_string(from) + " to " + std::to_string(to)).c_str());
+    }
+    Corners::PushMoveProperty(-1, 3, 3);
+    Corners::PlayMoveProperty(3);
+    fly("a deed from the bank");
+}
+
+TEST_F(CornersPictureTest, CornersWithNotesInFlight) {
+    NameSeats({u"Ada", u"Bram", u"Cy", u"Dot"});
     ASSERT_NE(LoadCorners(), nullptr);
     Corners::EnableText();
     for (int i = 0; i < 4; ++i) {
