@@ -82,8 +82,8 @@ constexpr int kAnswersToTheSet = 93;
 // That question's first button opens the accounts (their hint and the trade's were read earlier in the game):
 // the trade button and player 2's corner begin a trade, which B calls off; the pointer picks Cinder Yard for
 // its card, whose third action down builds the set and whose close bar three up puts it away; the pointer picks
-// Brindle Pier, the first action down mortgages it and Right and A say yes; B closes the accounts and the
-// question comes back with nothing lit: Right twice and A end the go.
+// Brindle Pier at its boat, above the accounts' back button, the first action down mortgages it and Right and A
+// say yes; B closes the accounts and the question comes back with nothing lit: Right twice and A end the go.
 std::string TheSetsGo() {
     return Until(2000, "Accounts or next turn?") + Step(40, "A") + Until(1500, "Started New accounts") +
            Picture(100, "walk_accounts") + Step(100, "RIGHT") + Step(20, "A") + Until(600, "Tile selected -2") +
@@ -96,7 +96,7 @@ std::string TheSetsGo() {
            Step(10, "A") + Until(300, "is buying a house") + Picture(100, "walk_houses_built") + Step(60, "UP") +
            Step(10, "UP") + Step(10, "UP") + Picture(10, "walk_card_close") + Step(10, "A") +
            Step(100, "-") +                                                             // Brindle Pier's card
-           Point(150, "-0.6", "0.5") + "0 2 A pointer -0.6 0.5\n" + Until(300, "Tile selected 5") +
+           Point(150, "-0.58", "0.44") + "0 2 A pointer -0.58 0.44\n" + Until(300, "Tile selected 5") +
            Point(80, "0.9", "-0.95") + Picture(20, "walk_pier_card") + Step(20, "DOWN") +
            Picture(10, "walk_card_mortgage") + Step(10, "A") + Step(60, "RIGHT") + Picture(10, "walk_mortgage_question") +
            Step(10, "A") + Until(300, "The bank paid") + Picture(40, "walk_mortgaged") + Step(60, "UP") + Step(10, "A") +
