@@ -268,8 +268,10 @@ void FEInterface::RenderObject(FEObject* object, FEPackage* package) {
             auto* string = static_cast<FEString*>(object);
             FETextBounds b;
             RenderString(string, mRenderContextMatRef[c], mRenderContextColour[c], &b);
-            if (b.drawn && string->string.Get() != nullptr && string->string.Get()[0] != 0) {
-                FEDrawnText* drawn = RecordText(package, string->string.Get(), b, mRenderContexts[c]);
+            // The words drawn, which a table loaded after the package was read may give a label.
+            const char16_t* const shown = ShownText(*string);
+            if (b.drawn && shown[0] != 0) {
+                FEDrawnText* drawn = RecordText(package, shown, b, mRenderContexts[c]);
                 // A text its screen shrinks to fit would be shrunk the same in any language.
                 if (drawn != nullptr && mOtherLanguages && !string->FitsByScale) {
                     for (auto& [language, text] : mOtherLanguages(drawn->text)) {

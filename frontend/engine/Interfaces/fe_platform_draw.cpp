@@ -180,11 +180,7 @@ void cFEInterfacePlatform::CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEStri
     if (clip.x1 != clip.x2) {
         clip.x2 += 0.1f;
     }
-    const char16_t* const labelled = text == nullptr ? LabelledText(*string) : nullptr;
-    const char16_t* shown = text != nullptr                   ? text
-                            : labelled != nullptr             ? labelled
-                            : string->string.Get() != nullptr ? string->string.Get()
-                                                              : u"";
+    const char16_t* shown = text != nullptr ? text : ShownText(*string);
     clip.y1 = posY;
     clip.y2 = posY + kOpenBottom;
     info->str = reinterpret_cast<const std::uint16_t*>(shown);
@@ -206,6 +202,11 @@ void cFEInterfacePlatform::CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEStri
         clip.y2 = clip.y1 + height / 2.0f;
         clip.y1 = clip.y2 - height;
     }
+}
+
+const char16_t* cFEInterfacePlatform::ShownText(const FEString& string) {
+    const char16_t* const labelled = LabelledText(string);
+    return labelled != nullptr ? labelled : string.string.Get() != nullptr ? string.string.Get() : u"";
 }
 
 FETextBounds cFEInterfacePlatform::MeasureString(FEString* string, const char16_t* const text,

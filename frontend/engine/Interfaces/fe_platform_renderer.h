@@ -110,6 +110,8 @@ public:
     // `text` stands in for the string's own (another language's, to measure it in the same box).
     void CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEString* string, std::uint32_t* lineBreaks,
                           std::size_t capacity, const std::uint8_t* contextTransform, const char16_t* text = nullptr);
+    // The words the string shows: its label's text from the tables loaded now, else its own.
+    [[nodiscard]] static const char16_t* ShownText(const FEString& string);
     // Where `text` would be laid out in the string's box, without drawing it; not drawn (no bounds) for a
     // hidden string or one without its font.
     [[nodiscard]] FETextBounds MeasureString(FEString* string, const char16_t* text,
