@@ -14,7 +14,12 @@ constexpr float kStampDelay = 0.8f;
 constexpr float kFadeOutDelay = 1.3f;
 constexpr float kStampDuration = 1.0f;
 constexpr float kShownDepth = 15.0f;
-constexpr float kStampDepth = 5.0f;  // the first stamp's; its place 1.25 in front
+// Stamps lie behind every end state (whose pictures stand 11 and 12 behind their root, at 26 and 27) and
+// each behind the ones stamped before it, so that a stamp still large and clear, as it shrinks onto its
+// place, is never drawn over a word already shown; each place's word a quarter in front of its stamp.
+constexpr float kStampDepth = 28.0f;
+constexpr float kStampStep = 0.5f;
+constexpr float kPlaceInFront = 0.25f;
 const cVector kOpaque(1.0f, 1.0f, 1.0f, 1.0f);
 const cVector kClear(1.0f, 1.0f, 1.0f, 0.0f);
 const cVector kActiveColour(1.0f, 1.0f, 1.0f, 1.0f);
@@ -175,11 +180,9 @@ void cMGComponentResultsScreen::AlwaysUpdate(const cTime* time) {
                 const FEVector3 root = mpRootGroup->GetPosition();
                 at = {at.x - root.x, at.y - root.y, at.z - root.z};
             }
-            // Each stamp in front of the ones before and of every end state, yet at a positive depth:
-            // the front end draws nothing at or behind the eye.
-            at.z = kStampDepth - 0.25f * static_cast<float>(mu8CurrentStampIndex++);
+            at.z = kStampDepth + kStampStep * static_cast<float>(mu8CurrentStampIndex++);
             Stamp(maResultsBackground[player], at);
-            at.z = kStampDepth - 1.0f - 0.25f * static_cast<float>(mu8CurrentStampIndex++);
+            at.z -= kPlaceInFront;
             Stamp(maResultsNumbers[mau8PlayerPositionMap[player]], at);
             gAudioInterface.PlaySFX(&Sounds::MiniGameFramework::g_CardOrder, false);
             maeTimelineResultState[player] = eTimelineResultState_ShowResults;
