@@ -208,7 +208,7 @@ TEST_F(FEPlatformDrawTest, StringPlacementFollowsTheFormatBits) {
 }
 
 // A label is looked up as the string is drawn: a table that arrives after the package was read (a chapter's
-// localised part) gives the words, and a label no table holds leaves the string's own text.
+// localised part) gives the words, drawn and recorded, and a label no table holds leaves the string's own text.
 TEST_F(FEPlatformDrawTest, ALabelShowsTheTextOfTheTablesLoadedWhenItIsDrawn) {
     AddFont("Title.ttf", PlainGlyphs());
     ObjData d;
@@ -222,6 +222,12 @@ TEST_F(FEPlatformDrawTest, ALabelShowsTheTextOfTheTablesLoadedWhenItIsDrawn) {
         fe.CreateRenderInfo(&info, s, nullptr, 0, nullptr);
         return std::u16string(reinterpret_cast<const char16_t*>(info.str));
     };
+    // The pass's record of its texts names the words drawn.
+    const auto recorded = [&] {
+        fe.RenderUpdate();
+        engine->Render();
+        return fe.DrawnTexts().empty() ? std::u16string() : fe.DrawnTexts().front().text;
+    };
     EXPECT_NE(shown(), u"Arrived late");
     Tools::TxWriter writer;
     writer.Add("LATE_LABEL", u"Arrived late");
@@ -229,6 +235,7 @@ TEST_F(FEPlatformDrawTest, ALabelShowsTheTextOfTheTablesLoadedWhenItIsDrawn) {
     auto& tx = KRELL::TxData::Instance();
     ASSERT_GE(tx.OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "FrontEndLocal.tx"), 0);
     EXPECT_EQ(shown(), u"Arrived late");
+    EXPECT_EQ(recorded(), u"Arrived late");
     tx.OnUnload(table.data());
     s->string = u"Own words";
     EXPECT_EQ(shown(), u"Own words");
