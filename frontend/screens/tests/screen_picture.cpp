@@ -40,8 +40,9 @@ constexpr const char* kCarouselPictures[] = {
     "minigame_schooltax",    "minigame_doctorsfee",         "minigame_saleofstock",  "minigame_christmasfund",
     "minigame_locked"};
 constexpr const char* kFontNames[] = {"Body.gfn", "Large.gfn"};
-// The screens' bevelled button and framed panel, and a mortgaged card's strip.
-constexpr const char* kScreenPictures[] = {"front_button", "front_panel", "mortgage_strip"};
+// The screens' bevelled button and framed panel, a mortgaged card's strip and the notices' mouldings.
+constexpr const char* kScreenPictures[] = {"front_button", "front_panel",      "mortgage_strip",
+                                           "notice_edge",  "notice_edge_side", "notice_corner"};
 
 // A swatch as our texture tool writes it from its source.
 std::vector<std::uint8_t> SwatchFile(const std::string& name, std::string& error) {
