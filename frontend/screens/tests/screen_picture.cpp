@@ -32,7 +32,7 @@ constexpr const char* kSwatchNames[2] = {"FeWhite", "FeShade"};
 constexpr const char* kDialogPictures[] = {"dialog_card", "card_advance", "card_birthday", "card_surprise",
                                            "card_free",   "card_goback",  "card_great",    "card_jail",
                                            "card_payup",  "card_repairs", "card_twist",    "owner_tag_1",
-                                           "owner_tag_2", "owner_tag_3",  "owner_tag_4"};
+                                           "owner_tag_2", "owner_tag_3",  "owner_tag_4",   "money_note"};
 // The mini-game carousel's pictures (its arrows, which other packages share, are left out, as the boards').
 constexpr const char* kCarouselPictures[] = {
     "minigame_gotojail",     "minigame_trainride",          "minigame_gotohospital", "minigame_bankdividend",
