@@ -32,7 +32,7 @@ constexpr const char* kSwatchNames[2] = {"FeWhite", "FeShade"};
 constexpr const char* kDialogPictures[] = {"dialog_card", "card_advance", "card_birthday", "card_surprise",
                                            "card_free",   "card_goback",  "card_great",    "card_jail",
                                            "card_payup",  "card_repairs", "card_twist",    "owner_tag_1",
-                                           "owner_tag_2", "owner_tag_3",  "owner_tag_4"};
+                                           "owner_tag_2", "owner_tag_3",  "owner_tag_4",   "money_note"};
 // The mini-game carousel's pictures (its arrows, which other packages share, are left out, as the boards').
 constexpr const char* kCarouselPictures[] = {
     "minigame_gotojail",     "minigame_trainride",          "minigame_gotohospital", "minigame_bankdividend",
@@ -40,8 +40,9 @@ constexpr const char* kCarouselPictures[] = {
     "minigame_schooltax",    "minigame_doctorsfee",         "minigame_saleofstock",  "minigame_christmasfund",
     "minigame_locked"};
 constexpr const char* kFontNames[] = {"Body.gfn", "Large.gfn"};
-// The screens' bevelled button and framed panel, and a mortgaged card's strip.
-constexpr const char* kScreenPictures[] = {"front_button", "front_panel", "mortgage_strip"};
+// The screens' bevelled button and framed panel, a mortgaged card's strip and the notices' mouldings.
+constexpr const char* kScreenPictures[] = {"front_button", "front_panel",      "mortgage_strip",
+                                           "notice_edge",  "notice_edge_side", "notice_corner"};
 
 // A swatch as our texture tool writes it from its source.
 std::vector<std::uint8_t> SwatchFile(const std::string& name, std::string& error) {
