@@ -17,7 +17,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Our die is one unit across: any nearer, dice in neighbouring slots, 200 screen points apart, cover each
 // other.
 constexpr float kZoomDepth = 9.0f;
-constexpr float kCornerDepth = 12.0f;
+// A pair's places in a corner are 90 points apart: at depth 12 a unit die is some 130 across and the two
+// cross; at 24 each is some 80, the far side included, and a gap shows between them.
+constexpr float kCornerDepth = 24.0f;
 constexpr float kSlotX0 = -300.0f;
 constexpr float kSlotStep = 200.0f;
 constexpr float kRotateX = -250.0f;

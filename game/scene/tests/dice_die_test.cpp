@@ -196,9 +196,27 @@ TEST_F(DieTest, ZoomSlotsAndCornerPlacesOnTheScreen) {
         aspect = s.aspect;
         gpSceneDisplayAspect = [] { return aspect; };
         mDice[0].FlyToPlayerCorner(2, 1, mView);
-        ExpectPoint(mDice[0].m_Target, -12.5f * s.x, 12.5f * 0.5f * -135.0f / 360.0f, 12.5f);
+        ExpectPoint(mDice[0].m_Target, -24.5f * s.x, 24.5f * 0.5f * -135.0f / 360.0f, 24.5f);
         EXPECT_EQ(mDice[0].m_State, cVNBoardDie::DIESTATE_FLYING_TO_PLAYER_CORNER);
         EXPECT_EQ(mDice[0].m_PlayerCornerIndex, 2);
+    }
+}
+
+TEST_F(DieTest, APairInItsCornerStandsApart) {
+    // The board's overhead cameras see 45 degrees across. A unit die seen off the axis shows a side too: the
+    // two places of a pair must be further apart than that, or the dice cross.
+    mView.mCam.mHfov = 22.5f * kPi / 180.0f;
+    constexpr float kDieAcross = 1.3f;
+    for (const float aspect : {16.0f / 9.0f, 4.0f / 3.0f}) {
+        static float shown = 0.0f;
+        shown = aspect;
+        gpSceneDisplayAspect = [] { return shown; };
+        for (std::int32_t player = 0; player < 4; ++player) {
+            mDice[0].FlyToPlayerCorner(player, 0, mView);
+            mDice[1].FlyToPlayerCorner(player, 1, mView);
+            const float apart = std::sqrt((mDice[0].m_Target - mDice[1].m_Target).SquaredLength());
+            EXPECT_GT(apart, kDieAcross) << "player " << player << ", aspect " << aspect;
+        }
     }
 }
 
