@@ -232,7 +232,8 @@ public:
 
 private:
     bool mbTimeStarted = false;
-    std::int64_t mFirstUpdateTime = 0;
+    // Time base already handed on: the library's message timer adds each call's milliseconds.
+    std::int64_t mLastUpdateTime = 0;
 };
 
 // Writes a trace line when a trace function is set.
