@@ -133,14 +133,10 @@ void GameInterface::Update() {
     const std::int64_t now = OSGetTime();
     if (!mbTimeStarted) {
         mbTimeStarted = true;
-        mLastUpdateTime = now;
+        mFirstUpdateTime = now;
     }
-    // The milliseconds since the last call, not since the first: the busy notices' minimum time
-    // counts these up, and a running total would end it at once. The part of a millisecond left
-    // over stays for the next call.
-    const std::int64_t ms = OSTicksToMilliseconds(now - mLastUpdateTime);
-    mLastUpdateTime += OSMillisecondsToTicks(ms);
-    m_ActiveTask = m_Memcard->Update(static_cast<unsigned long>(ms));
+    const auto ms = static_cast<unsigned long>(OSTicksToMilliseconds(now - mFirstUpdateTime));
+    m_ActiveTask = m_Memcard->Update(ms);
     if (m_ActiveTask != MemvoIface::TASK_NONE) {
         THREAD_yield(10);
     }

@@ -232,8 +232,7 @@ public:
 
 private:
     bool mbTimeStarted = false;
-    // Time base already handed on: the library's message timer adds each call's milliseconds.
-    std::int64_t mLastUpdateTime = 0;
+    std::int64_t mFirstUpdateTime = 0;
 };
 
 // Writes a trace line when a trace function is set.

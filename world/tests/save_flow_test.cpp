@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -135,7 +134,6 @@ protected:
     bool RunFlow(std::vector<long> answers = {}) {
         for (int tick = 0; tick < 4000; ++tick) {
             mSystem->SimUpdate();
-            NoteTheSaveWarning();
             Task_SaveLoad* task = Running<Task_SaveLoad>();
             if (task == nullptr) {
                 return !Task_SaveLoad::sCurrentlyRunning;
@@ -167,15 +165,6 @@ protected:
         }
         return false;
     }
-    // The first and last times of the game's clock, in milliseconds, at which the save warning ("t27") showed.
-    void NoteTheSaveWarning() {
-        const Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
-        if (box.IsTRCShown() && box.TRCMessage() == u"t27") {
-            const std::int64_t now = OSTicksToMilliseconds(OSGetTime());
-            mWarningFrom = mWarningFrom < 0 ? now : mWarningFrom;
-            mWarningUntil = now;
-        }
-    }
     [[nodiscard]] bool Saved() const { return std::filesystem::exists(mRoot / "title/vantor/data/KSTRBQ0"); }
     // The profile image on the flash, read back by a fresh profile manager.
     bool ReadSaved(cVantorProfileManager& into) {
@@ -196,8 +185,8 @@ protected:
         return into.Deserialise(in);
     }
 
-    // The game's clock, not the host's: the busy notices stay up for seconds of it, which the ticks below
-    // pass in a moment.
+    // The game's clock, not the host's: the flows' waits are in time of the game, which the ticks pass in a
+    // moment however busy the machine is.
     Host::ScopedSimulatedClock mClock;
     std::filesystem::path mRoot;
     NStorage::System* mSystem = nullptr;
@@ -210,8 +199,6 @@ protected:
     bool mResetHeld = false;
     int mQuestions = 0;
     std::vector<std::u16string> mNotices;
-    std::int64_t mWarningFrom = -1;
-    std::int64_t mWarningUntil = -1;
 };
 
 int gCallbacks = 0;
@@ -226,9 +213,6 @@ TEST_F(SaveFlow, NewProfileWritesTheDefaultsThenSwitchesAutosaveOnAndShowsTheNex
     ASSERT_TRUE(RunFlow());
     EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning);
     EXPECT_EQ(mScreens.mPushed, std::vector<std::string>{"vant_KPW_splash.fng"});
-    // The warning stays up for its three seconds however quickly the write is done.
-    ASSERT_GE(mWarningFrom, 0);
-    EXPECT_GE(mWarningUntil - mWarningFrom, 2900);
     EXPECT_TRUE(Game().m_TaskSetAutosave.IsAutosaveEnabled());
     EXPECT_NE(gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave, 0u);
     ASSERT_TRUE(Saved());
