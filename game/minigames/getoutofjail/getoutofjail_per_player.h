@@ -23,7 +23,8 @@ public:
     static constexpr const char* kapacRecordingNames[4] = {"GetOutOfJail_Richest", "GetOutOfJail_Rich",
                                                            "GetOutOfJail_Average", "GetOutOfJail_Poor"};
     static constexpr std::uint32_t kRecordingsPerWealth = 6;
-    static constexpr FEVector3 kPromptOffset{0.0f, 190.0f, 52.0f};
+    // Above the cell, between the money pile and the bars, so the saw never crosses it.
+    static constexpr FEVector3 kPromptOffset{0.0f, -60.0f, 52.0f};
     static constexpr FEVector3 kMoneyPosition{10.0f, -180.0f, 55.0f};
     static constexpr float kFallSeconds = 0.8f;
     static constexpr float kFallDistance = 400.0f;

@@ -136,6 +136,12 @@ void cMiniGameNearestRailroad::Update(const cTime* /*time*/) {
 
 void cMiniGameNearestRailroad::DoResults(const std::uint32_t player) {
     m_HasPlayerFinished[player] = true;
+    // The result's banner takes the badge's place at the strip's end.
+    if (cMGComponentNearestRailroadPerPlayer* strip = m_pNearestRailroadPerPlayerComponent[player]) {
+        for (const cFEngObject& group : strip->mPlayerFlashComponent.mPlayerFlashGroups) {
+            group.Hide();
+        }
+    }
     const bool wide = cRenderFrameWork::GetMe()->GetDisplayAspect() > kWideAspect;
     const float x = wide ? 0.5f * 1280.0f - 160.0f : 0.5f * 960.0f - 146.0f;
     const FEVector3 position{x, kStripSpacing * (static_cast<float>(player) - 2.0f) + mYPOS_Results, 0.0f};

@@ -9,6 +9,7 @@
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
 #include "foundation/maths/rand_table.h"
+#include "game/minigames/fe/feng_object.h"
 #include "game/minigames/helpers/unique_random_list.h"
 #include "game/minigames/nearestrailroad/minigame_nearestrailroad.h"
 #include "game/minigames/nearestrailroad/nearestrailroad_sounds.h"
@@ -129,12 +130,19 @@ TEST_F(NearestRailroadGameTest, ArrivalOfOneOfTwoCatchesTheOtherInTheSameStep) {
     first->m_Car.m_DistanceTravelled = kOffscreen - 10.0f;
     first->m_Car.m_Speed = 1500.0f;
     first->m_Car.m_TimeCrossedLine = 100.0f;
+    const auto badgeShown = [](const cMGComponentNearestRailroadPerPlayer* strip, const std::uint32_t p) {
+        return (strip->mPlayerFlashComponent.mPlayerFlashGroups[p].GetObject()->Flags & kFEngHiddenFlags) == 0;
+    };
+    EXPECT_TRUE(badgeShown(first, 0));
+    EXPECT_TRUE(badgeShown(second, 1));
     Frame();
     ASSERT_TRUE(first->IsCompleted());
     EXPECT_FALSE(game->HasPlayerFinished(1));
     Frame();
     EXPECT_TRUE(game->HasPlayerFinished(0));
     EXPECT_TRUE(game->HasPlayerFinished(1));
+    EXPECT_FALSE(badgeShown(first, 0)) << "the result's banner takes the badge's place";
+    EXPECT_FALSE(badgeShown(second, 1));
     EXPECT_EQ(second->Car().m_TimeCrossedLine, 0.0f);
     EXPECT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_WaitForExit);
     EXPECT_EQ(Places(), (std::vector<int>{0, 1}));
