@@ -14,6 +14,7 @@
 #include "frontend/screens/screens_services.h"
 #include "game/scene/message/message_box.h"
 #include "platform/nand/nand.h"
+#include "platform/os/os_time.h"
 #include "render/shader/engine_texture_manager.h"
 #include "save/profile/profile_manager.h"
 #include "save/storage_system/memvo_game.h"
@@ -184,6 +185,9 @@ protected:
         return into.Deserialise(in);
     }
 
+    // The game's clock, not the host's: the flows' waits are in time of the game, which the ticks pass in a
+    // moment however busy the machine is.
+    Host::ScopedSimulatedClock mClock;
     std::filesystem::path mRoot;
     NStorage::System* mSystem = nullptr;
     Strings mStrings;
