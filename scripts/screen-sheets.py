@@ -73,7 +73,9 @@ def quick_script():
 
 def mini_script(index):
     # The boot on a saved profile, the title, the carousel and the game: some 6,000 frames at most.
-    return soak.mini_game_script(index) + pictures(1, "p", 40, 60) + pictures(1, "p", 60, 100, 60)
+    # A pressed three times, 90 frames apart, so that the title card and the instructions each stay up past
+    # their fades, and no press is left over for the game's end.
+    return soak.mini_game_script(index, 90, 3) + pictures(1, "p", 40, 60) + pictures(1, "p", 60, 100, 60)
 
 
 GAMES = {"classic": ("Classic, one person and three computer seats", classic_script, 140000),

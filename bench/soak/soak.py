@@ -185,15 +185,16 @@ MINI_GAMES = ("GoToJail", "TrainRide", "GoToHospital", "BankDividend", "GetOutOf
               "AdvanceToGo", "NearestRailroad", "SchoolTax", "DoctorsFee", "SaleOfStock", "ChristmasFund")
 
 
-def mini_game_script(index):
+def mini_game_script(index, press_every=28, presses=8):
     """On a saved profile the boot asks only the autosave warning. From the title the game select's
     mini-games (two below its first button), one player, the carousel turned to the game, and Play (down and
-    right light it); A through the intro, the instructions and into the game, which the remote at rest then
-    plays; once the game has ended, back twice to the game select."""
+    right light it); A through the intro, the instructions and into the game (`presses` of it, every
+    `press_every` frames), which the remote at rest then plays; once the game has ended, back twice to the
+    game select."""
     script = step(300, "DOWN") + step(10, "A") + "0 212 -\n"
     script += step(600, "A") + step(200, "DOWN") + step(10, "DOWN") + step(10, "A")
     script += step(150, "A") + "0 150 -\n" + step(15, "RIGHT") * index + "0 30 -\n"
-    script += step(10, "DOWN") + step(10, "RIGHT") + step(10, "A") + step(28, "A") * 8
+    script += step(10, "DOWN") + step(10, "RIGHT") + step(10, "A") + step(press_every, "A") * presses
     return script + until(MINI_FRAMES, "The mini-game ends") + "0 300 -\n" + step(10, "B") + step(100, "B") + \
         "0 150 -\n"
 
