@@ -438,6 +438,7 @@ void Vantor::InitGameUpdate() {
     const std::int32_t seed =
         sbRandomNumberSeedRandom ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3 : sRandomNumberSeed;
     g_RandomNumberChannelManager.SeedGame(seed);
+    VantReport(u"Vantor: the game is seeded with %d\n", seed);
     // The board's scenery and the presenter's stance draw on the shared table of fractions, whose position
     // the new profile's defaults left at the clock's value then; that moment moves by a pass or two with how
     // the save thread is scheduled beside the main one. From the seed, they replay with the game.
@@ -482,6 +483,7 @@ void Vantor::InitQuickPlayGame() {
     const std::int32_t seed =
         sbRandomNumberSeedRandom ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3 : sRandomNumberSeed;
     Vant::SeedQuickPlayGame(seed);
+    VantReport(u"Vantor: the game is seeded with %d\n", seed);
     Vant::VNQPDealer_Internal::ResetAll();
     m_bAllReady = false;
 }
