@@ -430,6 +430,8 @@ void cFePodium::FillCard(CardInfo& card, const long tile) const {
         raised = property->m_pSceneTile != nullptr ? property->m_pSceneTile->mPropertyType != 0
                                                    : property->m_PropertyType != ePT_Site;
     } else {
+        // Nobody owns this square: an owner's tab left from the card's last deed would name one.
+        Hud::SetColour(card.mpTab, kColourClear);
         SetObjectString(card.mpValue, u"");
     }
     const FEObject* marker = raised ? mpCardNamePosUp : mpCardNamePosNormal;

@@ -231,6 +231,9 @@ TEST_F(PodiumTest, DeedsShowOwnerTabPriceAndNamePlace) {
     ASSERT_NE(podium, nullptr);
     P("Tile05")->Handle = 55;
     P("TabImgPlayer4")->Handle = 44;
+    FEColor shown = P("C4Card3Tab")->GetColor();
+    shown.a = 255;
+    P("C4Card3Tab")->SetColor(shown, false);  // an owner's tab from the card's last deed
     const unsigned long tiles[4] = {1, 5, 2, 77};
     Podium::ShowPlayerCardResult(0, 4, tiles);
     EXPECT_EQ(P("C4Card1Img")->Handle, P("Tile01")->Handle);
@@ -243,6 +246,7 @@ TEST_F(PodiumTest, DeedsShowOwnerTabPriceAndNamePlace) {
     EXPECT_EQ(P("C4Card1Name")->GetPosition().y, 10.0f);
     EXPECT_EQ(P("C4Card2Name")->GetPosition().y, 4.0f);
     EXPECT_EQ(TextIn(Podium::kPackage, "C4Card3Value"), u"");
+    EXPECT_EQ(Alpha("C4Card3Tab"), 0u);  // nobody owns the chest
     EXPECT_EQ(P("C4Card3Name")->GetPosition().y, 4.0f);
     EXPECT_EQ(TextIn(Podium::kPackage, "C4Card4Name"), u"name");  // no square 77: left alone
     const FEColor blue = P("C4Card1Name")->GetColor();
