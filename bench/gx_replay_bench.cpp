@@ -166,6 +166,44 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
                                             (static_cast<double>(state.iterations()) * replay->displayCopies);
 }
 
+// The CPU time a frame costs on four threads over one, the two rasterisers replaying in turn, a replay each,
+// so that the machine's load, which moves a run's rate by a third from one run to the next here, falls on
+// both alike: the median of the pairs' ratios, and each side's median CPU milliseconds a frame.
+void BM_HostRasteriserFourOverOne(benchmark::State& state, const char* scene) {
+    Host::GXReplay* replay = RecordingOrSkip(state, scene);
+    if (replay == nullptr || !PixelsKept(state, *replay, scene, 1) || !PixelsKept(state, *replay, scene, 4)) {
+        return;
+    }
+    Host::GXRasteriser one, four;
+    one.SetThreads(1);
+    four.SetThreads(4);
+    Host::ReplayGX(*replay, one);  // warm
+    Host::ReplayGX(*replay, four);
+    const auto cpuOf = [&replay](Host::GXRasteriser& rasteriser) {
+        const double start = ProcessSeconds();
+        Host::ReplayGX(*replay, rasteriser);
+        benchmark::DoNotOptimize(rasteriser.Display().rgba.data());
+        return (ProcessSeconds() - start) / std::max(replay->displayCopies, 1u);
+    };
+    std::vector<double> ones, fours, ratios;
+    for (auto _ : state) {
+        // Which goes first alternates, so that neither always follows the other's caches.
+        const bool oneFirst = ones.size() % 2 == 0;
+        const double a = cpuOf(oneFirst ? one : four);
+        const double b = cpuOf(oneFirst ? four : one);
+        ones.push_back(oneFirst ? a : b);
+        fours.push_back(oneFirst ? b : a);
+        ratios.push_back(fours.back() / ones.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["one_thread_cpu_ms_per_frame"] = 1.0e3 * median(ones);
+    state.counters["four_threads_cpu_ms_per_frame"] = 1.0e3 * median(fours);
+    state.counters["four_over_one"] = median(ratios);
+}
+
 void BM_FillLimit(benchmark::State& state, const char* scene) {
     Host::GXReplay* replay = RecordingOrSkip(state, scene);
     if (replay == nullptr) {
@@ -294,6 +332,10 @@ void Register() {
             ->ArgName("threads")
             ->Arg(1)
             ->Arg(4)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("BM_HostRasteriserFourOverOne/") + scene).c_str(),
+                                     BM_HostRasteriserFourOverOne, scene)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("BM_OSMesa/") + scene).c_str(), BM_OSMesa, scene)

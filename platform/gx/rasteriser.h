@@ -232,9 +232,6 @@ private:
     // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows, or,
     // shared, the parts of the work the bands take as they come (GXBandThreads::Run).
     void ForEachBand(const std::function<void(GXBand band)>& work, bool shared = false) const;
-    // Whether a band of ForEachBand works on the frame buffer's row: the band of the thread that drew it last,
-    // so that its pixels are read where they were written.
-    [[nodiscard]] bool Owns(GXBand band, std::uint32_t row) const;
     void LoadTexture(const std::vector<std::uint32_t>& a);
     void LoadTlut(const std::vector<std::uint32_t>& a);
     void CopyTex(std::uint8_t* dest, bool clear);

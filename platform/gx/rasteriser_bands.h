@@ -36,17 +36,28 @@ private:
     void Loop(std::uint32_t band);
     // Runs work(band) and notes the CPU time the band took.
     void Timed(const std::function<void(std::uint32_t)>& work, std::uint32_t band);
+    // Waits until no band but the caller's is busy.
+    void WaitForBands();
 
     static constexpr std::uint32_t kMostBands = 16;
-    std::array<double, kMostBands> mBandSeconds{};  // each band writes its own before it reports done
+    // Each on a cache line of its own: the threads write them, and reading one should not take another's line.
+    struct alignas(64) Word {
+        std::atomic<std::uint32_t> value{0};
+    };
+    struct alignas(64) Seconds {
+        double value = 0.0;
+    };
+    std::array<Seconds, kMostBands> mBandSeconds{};  // each band writes its own before it reports done
     GXBandTimes mTimes;
 
     std::vector<std::thread> mThreads;
     // A run starts when the generation moves on (the work set before it) and ends when no thread is busy: each
-    // thread waits on the one word it needs, so a run wakes each thread once, with no lock to contend for.
+    // thread sleeps on the one word it needs (a futex, with no spinning), so a run wakes each thread once.
     const std::function<void(std::uint32_t)>* mWork = nullptr;
-    std::atomic<std::uint32_t> mGeneration{0};
-    std::atomic<std::uint32_t> mBusy{0};
+    Word mGeneration;
+    // The busy threads, and kCallerWaits while the calling thread sleeps on it (else no wake-up is made).
+    Word mBusy;
+    static constexpr std::uint32_t kCallerWaits = 1u << 31;
     std::atomic<bool> mStop{false};
 };
 

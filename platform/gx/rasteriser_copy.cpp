@@ -363,9 +363,6 @@ std::vector<GXRasteriser::CopyPatch> GXRasteriser::PatchesOf(const std::uint8_t*
 }
 
 void GXRasteriser::CopyDisp(bool clear) {
-    if (mCopyPixels) {
-        DrawPending();
-    }
     ++mEpoch;  // a new frame: the program may have written texture memory since the last
     if (mGamma > 2) {
         Unmodelled("GXSetDispCopyGamma", mGamma);
@@ -392,38 +389,56 @@ void GXRasteriser::CopyDisp(bool clear) {
     const bool lifted = mGamma == 1 || mGamma == 2;
     const std::size_t rowBytes = static_cast<std::size_t>(mColour.width) * 4;
     const std::size_t outBytes = static_cast<std::size_t>(mDisplay.width) * 4;
-    ForEachBand([&](GXBand band) {
+    // The source line of display line y, from y0.
+    const auto lineOf = [&](std::uint32_t y) {
+        return mDisplay.height == lines
+                   ? y
+                   : std::min(lines - 1, static_cast<std::uint32_t>((static_cast<float>(y) + 0.5f) / mYScale));
+    };
+    const auto copyLine = [&](std::uint32_t y) {
+        const std::uint32_t line = lineOf(y);
+        const std::uint8_t* at = &mColour.rgba[(static_cast<std::size_t>(y0 + line) * mColour.width + x0) * 4];
+        std::uint8_t* out = &mDisplay.rgba[static_cast<std::size_t>(y) * outBytes];
+        if (plain) {
+            std::memcpy(out, at, outBytes);
+        } else {  // the filter clamps at the top and bottom
+            FilterLine(mVFilter, line == 0 ? at : at - rowBytes, at, line + 1 == lines ? at : at + rowBytes,
+                       mDisplay.width, out);
+        }
+        if (lifted) {
+            for (std::size_t i = 0; i < outBytes; ++i) {
+                out[i] = gamma[out[i]];
+            }
+        }
+        // The video picture carries no alpha: what the frame buffer leaves undrawn shows as its colour.
+        static_assert(std::endian::native == std::endian::little, "a texel's alpha is its word's high byte");
+        for (std::size_t i = 0; i < outBytes; i += 4) {
+            std::uint32_t texel;
+            std::memcpy(&texel, out + i, 4);
+            texel |= 0xFF000000u;
+            std::memcpy(out + i, &texel, 4);
+        }
+    };
+    // Lines are copied in the drawing threads' run of the draws before the copy, each as soon as the rows it
+    // reads are drawn, on the thread that drew them (one run fewer a frame); a line whose filter reads rows of
+    // two groups is copied after the run.
+    std::vector<std::uint8_t> copied(mDisplay.height, 0);
+    DrawPending([&](std::uint32_t top, std::uint32_t bottom) {
         for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
-            const std::uint32_t line =
-                mDisplay.height == lines
-                    ? y
-                    : std::min(lines - 1, static_cast<std::uint32_t>((static_cast<float>(y) + 0.5f) / mYScale));
-            if (!Owns(band, y0 + line)) {
-                continue;
-            }
-            const std::uint8_t* at = &mColour.rgba[(static_cast<std::size_t>(y0 + line) * mColour.width + x0) * 4];
-            std::uint8_t* out = &mDisplay.rgba[static_cast<std::size_t>(y) * outBytes];
-            if (plain) {
-                std::memcpy(out, at, outBytes);
-            } else {  // the filter clamps at the top and bottom
-                FilterLine(mVFilter, line == 0 ? at : at - rowBytes, at, line + 1 == lines ? at : at + rowBytes,
-                           mDisplay.width, out);
-            }
-            if (lifted) {
-                for (std::size_t i = 0; i < outBytes; ++i) {
-                    out[i] = gamma[out[i]];
-                }
-            }
-            // The video picture carries no alpha: what the frame buffer leaves undrawn shows as its colour.
-            static_assert(std::endian::native == std::endian::little, "a texel's alpha is its word's high byte");
-            for (std::size_t i = 0; i < outBytes; i += 4) {
-                std::uint32_t texel;
-                std::memcpy(&texel, out + i, 4);
-                texel |= 0xFF000000u;
-                std::memcpy(out + i, &texel, 4);
+            const std::uint32_t line = lineOf(y);
+            const std::uint32_t first = y0 + (plain || line == 0 ? line : line - 1);
+            const std::uint32_t last = y0 + (plain || line + 1 == lines ? line : line + 1);
+            if (top <= first && last < bottom) {
+                copyLine(y);
+                copied[y] = 1;
             }
         }
     });
+    for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
+        if (copied[y] == 0) {
+            copyLine(y);
+        }
+    }
     if (clear) {
         ClearRect(mDispCopySrc);
     }

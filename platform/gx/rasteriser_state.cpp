@@ -72,11 +72,6 @@ void GXRasteriser::SetThreads(std::uint32_t count) {
     mGroupOwner.clear();
 }
 
-bool GXRasteriser::Owns(GXBand band, std::uint32_t row) const {
-    const std::uint32_t group = row / GXBand::kBandRows;
-    return group < mGroupOwner.size() ? mGroupOwner[group] == band.index : band.Holds(row);
-}
-
 GXBandTimes GXRasteriser::BandTimes() const {
     return mBands != nullptr ? mBands->SpentSoFar() : GXBandTimes{};
 }
