@@ -398,10 +398,13 @@ void cFeSmallScalableDialog::SetInternalSize(float) {
     // open reminder), so the pieces in use are shown again as well as the others hidden.
     const bool ok = data->m_OkButtonText != nullptr;
     const bool one = data->m_Button1Text != nullptr;
+    // The button the opening speech holds back stays hidden until the speech ends.
     const auto showOrHide = [this](const bool show, std::initializer_list<std::uint32_t> pieces) {
         for (const std::uint32_t h : pieces) {
             if (show) {
-                UnIgnoreAndUnHideObject(h);
+                if (!m_SpeechHoldsInput || h != m_uiDefaultButtonHash) {
+                    UnIgnoreAndUnHideObject(h);
+                }
             } else {
                 IgnoreAndHideObject(h);
             }

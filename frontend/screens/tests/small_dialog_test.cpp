@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/game/audio_interface.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
@@ -191,6 +192,20 @@ TEST_F(SmallDialogTest, ARefreshBringsTheButtonsOfTheNewContent) {
     small().m_Refresh = true;
     dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 10, Running(kSmall));
     EXPECT_FALSE(Shown("Button1Body"));
+}
+
+// A pop-up with an opening speech shows its OK button, body and word, only once the speech has ended.
+TEST_F(SmallDialogTest, TheOkButtonWaitsWhollyForTheOpeningSpeech) {
+    static constexpr BrimboAudio::AudioHash kLine{"Test-Line"};
+    small().m_BodyText = u"Rent is due";
+    small().m_OkButtonText = u"OK";
+    small().m_pAudioHash = &kLine;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_FALSE(Shown("OkBody"));
+    EXPECT_FALSE(Shown("OkText"));
+    gAudioInterface.Update();  // the line has no speech data: it ends
+    EXPECT_TRUE(Shown("OkBody"));
+    EXPECT_TRUE(Shown("OkText"));
 }
 
 // What the question's owner hears when the dialog closes.
