@@ -140,6 +140,15 @@ bool FindInjectedAsset(const char* name, void** data, std::uint32_t& size, std::
     return injected != nullptr && injected->Find(name, data, size, id);
 }
 
+// The seed a new game deals from: the one given, else the clock's milliseconds; named in the trace.
+std::int32_t DealtSeed() {
+    const std::int32_t seed = Vantor::sbRandomNumberSeedRandom
+                                  ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3
+                                  : Vantor::sRandomNumberSeed;
+    VantReport(u"Vantor: the game is seeded with %d\n", seed);
+    return seed;
+}
+
 }  // namespace
 
 Vantor::~Vantor() {
@@ -435,10 +444,8 @@ void Vantor::InitGameUpdate() {
     if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
         fe->SetCurrentPointerEnabled(false);
     }
-    const std::int32_t seed =
-        sbRandomNumberSeedRandom ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3 : sRandomNumberSeed;
+    const std::int32_t seed = DealtSeed();
     g_RandomNumberChannelManager.SeedGame(seed);
-    VantReport(u"Vantor: the game is seeded with %d\n", seed);
     // The board's scenery and the presenter's stance draw on the shared table of fractions, whose position
     // the new profile's defaults left at the clock's value then; that moment moves by a pass or two with how
     // the save thread is scheduled beside the main one. From the seed, they replay with the game.
@@ -480,10 +487,7 @@ void Vantor::InitQuickPlayGame() {
     if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
         fe->SetCurrentPointerEnabled(false);
     }
-    const std::int32_t seed =
-        sbRandomNumberSeedRandom ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3 : sRandomNumberSeed;
-    Vant::SeedQuickPlayGame(seed);
-    VantReport(u"Vantor: the game is seeded with %d\n", seed);
+    Vant::SeedQuickPlayGame(DealtSeed());
     Vant::VNQPDealer_Internal::ResetAll();
     m_bAllReady = false;
 }
