@@ -1,6 +1,7 @@
 #include "platform/os/os_kernel.h"
 
 #include <linux/futex.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <ctime>
+#include <cstdlib>
 
 #include "platform/os/host_allocator.h"
 #include "platform/os/os_interrupt_lock.h"
@@ -89,21 +91,28 @@ thread_local Parker* tParker = nullptr;
 
 bool IsProcessMainThread();
 
-struct ParkerGivenBack {
-    ParkerGivenBack() = default;
-    ParkerGivenBack(const ParkerGivenBack&) = delete;
-    ParkerGivenBack& operator=(const ParkerGivenBack&) = delete;
-    ~ParkerGivenBack() {
-        GiveBack(tParker);
-        tParker = nullptr;
-    }
-};
+// A thread-specific key rather than a thread_local object: the C++ run-time allocates a record for each
+// thread_local destructor and frees it only after the destructor ran, so a thread ending just as the
+// process exits leaves a block the leak checker sees without an owner. The key's slot needs no memory.
+pthread_key_t ParkerKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        if (pthread_key_create(&made, [](void* parker) {
+                GiveBack(static_cast<Parker*>(parker));
+                tParker = nullptr;
+            }) != 0) {
+            std::abort();
+        }
+        return made;
+    }();
+    return key;
+}
 
 Parker& ThisThreadsParker() {
     if (tParker == nullptr) {
         tParker = TakeParker();
         if (!IsProcessMainThread()) {
-            thread_local const ParkerGivenBack givenBack;
+            pthread_setspecific(ParkerKey(), tParker);
         }
     }
     return *tParker;
