@@ -47,7 +47,8 @@ TEST(ClassicCalculatorProgramTest, APersonTypesTheCashAskedOfATradingPartner) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-calculator");
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=9000"},
+         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
+         "-MaxFrames=9000"},
         FourSeatsFromTheBoot() + ToTheFirstAccounts() + TypeTheCash(), 600);
     const std::string& log = run.err;
     const std::size_t chosen = log.find("Player 1 chose Player 2 to trade with");

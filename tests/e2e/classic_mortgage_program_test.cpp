@@ -59,7 +59,8 @@ TEST(ClassicMortgageProgramTest, APersonMortgagesASquareInTheAccountsAndLiftsThe
     const std::filesystem::path root = SaveRoot("vantor-classic-mortgage");
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=9500"},
+         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
+         "-MaxFrames=9500"},
         FourSeatsFromTheBoot() + ToTheFirstAccounts() + MortgageAndLift(), 900);
     const std::string& log = run.err;
     const std::size_t picked = log.find("Tile selected 5", log.find("Started New accounts"));
@@ -84,7 +85,8 @@ TEST(ClassicMortgageProgramTest, APersonMortgagesASquareInTheAccountsAndLiftsThe
 TEST(ClassicMortgageProgramTest, WithThePadAPersonMortgagesTheSquareLiftsTheMortgageAndLeavesTheAccounts) {
     const std::filesystem::path root = SaveRoot("vantor-classic-mortgage-pad");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-edition=tellus", "-MaxFrames=9500"},
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-edition=tellus",
+         classic_person_script::SeedOption(classic_person_script::kLaunchedSeed), "-MaxFrames=9500"},
         FourSeatsFromTheBoot() + ToTheFirstAccounts() + MortgageAndLiftByThePad(), 900);
     const std::string& log = run.err;
     const std::size_t picked = log.find("Tile selected 5", log.find("Started New accounts"));

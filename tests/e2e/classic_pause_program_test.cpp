@@ -40,7 +40,8 @@ TEST(ClassicPauseProgramTest, APersonPausesGoesOnAndQuitsToTheTitle) {
                                Step(300, "A");                       // the game select: the Tellus edition
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=5000"},
+         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
+         "-MaxFrames=5000"},
         script, 600);
     const std::string& log = run.err;
     const std::size_t paused = log.find("The game is paused by player 1");
@@ -98,7 +99,8 @@ TEST(ClassicPauseProgramTest, APersonChangesAnOptionFromThePauseMenuSavesAndGoes
                                Step(100, "A") + Until(4000, "starts a go");  // the roll for the order of play
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=7000"},
+         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
+         "-MaxFrames=7000"},
         script, 600);
     const std::string& log = run.err;
     const std::size_t paused = log.find("The game is paused by player 1");

@@ -34,9 +34,11 @@ std::string FromTheSplash() {
 
 // The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
 std::string SetUpScript() {
-    return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-           Step(200, "DOWN") + Step(10, "A") +  // the ledger's notice on an empty save root
-           FromTheSplash();
+    return BootQuestions() + FromTheSplash();
+}
+
+std::string SeedOption(const std::int32_t seed) {
+    return "-RandomNumberSeed=" + std::to_string(seed);
 }
 
 std::string SaveRoot(const char* name) {
@@ -54,9 +56,10 @@ program_process::ProcessRun PlayLaunched(const char* name, const std::string& th
     for (int i = 0; i < 8; ++i) {
         script += Step(58, "A");
     }
-    program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=" + std::to_string(maxFrames)},
-        script + then, 600);
+    program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus",
+                                     SeedOption(kLaunchedSeed), "-MaxFrames=" + std::to_string(maxFrames)},
+                                    script + then, 600);
     std::filesystem::remove_all(save);
     return run;
 }

@@ -10,6 +10,13 @@ namespace classic_person_script {
 
 inline constexpr std::int64_t kTellusStartCash = 15000000;
 
+// The seeds the clock dealt the scripted games from as their goes were written: the game is seeded from the
+// clock as it loads, and how long the boot's notices of the save memory stay up moves that moment, so the
+// runs name the seed of the games they were written for.
+inline constexpr std::int32_t kLaunchedSeed = 101640;  // SetUpScript's and PlayLaunched's game
+inline constexpr std::int32_t kTwoSeatsSeed = 102390;  // TwoSeatsFromTheBoot's game
+[[nodiscard]] std::string SeedOption(std::int32_t seed);
+
 // Waits `frames` with nothing held, then presses the buttons for two frames.
 [[nodiscard]] std::string Step(int frames, const char* buttons);
 // `count` such steps of the buttons, each after `frames`.

@@ -156,7 +156,7 @@ TEST(ClassicSetUpProgramTest, TheLastTokensTheSeatScreenOffersLoadAndWalkOnTheBo
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-tokens");
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=6000"},
+         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=119640", "-MaxFrames=6000"},
         LastTokensScript(), 600);
     EXPECT_EQ(run.status, 1) << run.err;
     // Each seat's piece stream is on the disc, and the person's piece plays.

@@ -54,7 +54,8 @@ OfferRun AnswerTheOffer(const char* name, const std::string& answer) {
     const std::filesystem::path root = classic_person_script::SaveRoot(name);
     return {program_process::RunProcess(
                 {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
-                 "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-MaxFrames=26000"},
+                 "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                 classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed), "-MaxFrames=26000"},
                 ToTheOffer(answer), 1700),
             root / "frames"};
 }

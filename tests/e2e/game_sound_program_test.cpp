@@ -106,7 +106,10 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
         script += classic_person_script::PlayOn();
     }
     wav::Sound mix;
-    const program_process::ProcessRun run = Run({"-NoFMV", "-edition=tellus", "-MaxFrames=5600"}, script, mix);
+    const program_process::ProcessRun run =
+        Run({"-NoFMV", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
+             "-MaxFrames=5600"},
+            script, mix);
     EXPECT_EQ(run.status, 1) << run.err;
     ASSERT_GT(mix.Frames(), 0);
     const std::int64_t ms = mix.rate / 1000;

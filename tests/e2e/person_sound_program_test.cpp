@@ -39,10 +39,11 @@ protected:
 
     // Runs the program headless on the Tellus edition with the script, writing its sound.
     program_process::ProcessRun Run(const std::string& script, const int maxFrames) {
-        return program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
-                                            "-sound=" + (mRoot / "sound").string(), "-edition=tellus",
-                                            "-MaxFrames=" + std::to_string(maxFrames)},
-                                           script, 900);
+        return program_process::RunProcess(
+            {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(), "-sound=" + (mRoot / "sound").string(),
+             "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
+             "-MaxFrames=" + std::to_string(maxFrames)},
+            script, 900);
     }
     wav::Sound Read(const std::string& name, const std::string& log) {
         wav::Sound sound;

@@ -101,7 +101,8 @@ TEST(PresenterPoseProgramTest, HisMoveBringsHimToTheSquareAndHisHatRisesAsHeRest
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-presenter-pose");
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=" + std::to_string(kMaxFrames)},
+         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
+         "-MaxFrames=" + std::to_string(kMaxFrames)},
         ToTheFirstMoveAndAWait(), 600);
     EXPECT_EQ(run.status, 1) << run.err;  // the script ends, and the run at its limit
 

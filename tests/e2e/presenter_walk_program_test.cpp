@@ -88,6 +88,7 @@ WalkRun PlayToTheWalk(const char* name) {
     const std::filesystem::path root = classic_person_script::SaveRoot(name);
     WalkRun walk{program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
                                               "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                              classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
                                               "-MaxFrames=" + std::to_string(kMaxFrames)},
                                              ToTheFirstMove(), 600),
                  {}};

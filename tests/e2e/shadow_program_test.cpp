@@ -58,7 +58,8 @@ TEST(ShadowProgramTest, ThePiecesOutlineLiesOnTheSquaresAwayFromTheSunWhileItHop
         classic_person_script::TwoSeatsToThePersonsFirstMove() + Picture(20, "hopping") + Picture(90, "standing");
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=" + std::to_string(kMaxFrames)},
+         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
+         "-MaxFrames=" + std::to_string(kMaxFrames)},
         script, 600);
     EXPECT_EQ(run.status, 1) << run.err;  // the script ends, and the run at its limit
     EXPECT_EQ(run.err.find("is not modelled by the host"), std::string::npos) << run.err;
