@@ -345,14 +345,20 @@ protected:
 };
 
 // A tag is drawn as it is until its ICON says 1; then it fades to a third of its light over the binding's
-// cross-fade, however long it was lit before, and is dark once that is over.
-TEST_F(DiscGroperDrawTest, TheDiscsTagsDarkenOverTheirCrossFadeWhileTheirIconSaysSo) {
-    ASSERT_TRUE(Load("tag_dark.groper", "tags.bindgroup"));
-    Texture("tag_owner_0", 0xFFFF, 0xFFFF);
-    const std::uint16_t tag = Model("tag_owner_0", "Board/Tags/Tag1");
+// cross-fade, however long it was lit before, and is dark once that is over. Each seat's tag has its own
+// texture and so its own bind group.
+class DiscTagDrawTest : public DiscGroperDrawTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DiscTagDrawTest, TheDiscsTagsDarkenOverTheirCrossFadeWhileTheirIconSaysSo) {
+    const std::string seat = GetParam();
+    const std::string texture = "tag_owner_" + seat + "_0";
+    const std::string node = "Board/Tags/" + seat;
+    ASSERT_TRUE(Load("tag_dark.groper", ("tags_" + seat + ".bindgroup").c_str()));
+    Texture(texture.c_str(), 0xFFFF, 0xFFFF);
+    const std::uint16_t tag = Model(texture.c_str(), node.c_str());
     const Host::GXRgba lit = DrawAt(tag, 1.0f, 32, 32);
     EXPECT_EQ(DrawAt(tag, 1.5f, 32, 32).r, lit.r);  // lit for longer than the cross-fade
-    Write("Board/Tags/Tag1", "ICON", "U32", std::uint32_t{1});
+    Write(node.c_str(), "ICON", "U32", std::uint32_t{1});
     (void)DrawAt(tag, 2.0f, 32, 32);  // the change seen
     const Host::GXRgba fading = DrawAt(tag, 2.1f, 32, 32);
     const Host::GXRgba dark = DrawAt(tag, 3.0f, 32, 32);
@@ -362,6 +368,8 @@ TEST_F(DiscGroperDrawTest, TheDiscsTagsDarkenOverTheirCrossFadeWhileTheirIconSay
     EXPECT_GT(fading.r, dark.r) << "still on its way down";
     EXPECT_LT(fading.r, lit.r);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seats, DiscTagDrawTest, testing::Values("blue", "red", "green", "yellow"));
 
 // A rim's checked gold runs along it, a quarter of the texture a second.
 TEST_F(DiscGroperDrawTest, TheDiscsRimsScrollTheirGold) {
