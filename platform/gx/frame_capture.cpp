@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gx/frame_hold.h"
 #include "platform/gx/frame_skip.h"
 #include "platform/gx/png_image.h"
 #include "platform/gx/rasteriser.h"
@@ -32,9 +33,12 @@ struct Capture {
     std::uint32_t written = 0;
     std::uint32_t drawn = 0;
     GXRasteriser rasteriser;
-    std::vector<std::uint32_t> frame;  // the commands since the last display copy
-    std::vector<std::uint32_t> held;   // a frame not written, waiting for the next
+    std::vector<std::uint32_t> frame;      // the commands since the last display copy
+    std::vector<std::uint32_t> held;       // a frame not written, waiting for the next
+    std::vector<std::uint8_t> heldCopies;  // what it reads from memory, as it was in its own frame
     bool holding = false;
+    GXArrayBases arrays;       // as the commands so far leave them
+    GXArrayBases frameArrays;  // at the start of the frame
     GXFrameReach reach;
     GXFrameReach::Frame heldReach;
     GXCall call{GXOp::DrawDone, {}};  // reused: a command costs no allocation
@@ -62,9 +66,15 @@ void EndFrame(Capture& c) {
     const std::uint32_t number = c.first + c.frames++;
     const GXFrameReach::Frame reach = c.reach.EndFrame();
     if (c.holding) {
+        std::vector<GXRasteriser::MemoryRange> memory = GXRasteriser::ConsoleMemory();
+        memory.push_back({c.heldCopies.data(), c.heldCopies.size()});
+        c.rasteriser.LimitMemory(std::move(memory));
         RunFrame(c, c.held, !DrawingUnread(c.heldReach, reach));
+        c.rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
         c.holding = false;
     }
+    GXArrayBases start = c.frameArrays;
+    c.frameArrays = c.arrays;
     const bool numbered =
         c.only.empty() ? number % c.every == 0 : std::binary_search(c.only.begin(), c.only.end(), number);
     if (numbered || !c.named.empty()) {
@@ -83,7 +93,8 @@ void EndFrame(Capture& c) {
         }
         c.named.clear();
     } else {
-        c.held.swap(c.frame);
+        // The next frame may write over what this one reads from memory before this one is drawn.
+        HoldFrame(c.frame, start, GXRasteriser::ConsoleMemory(), c.held, c.heldCopies);
         c.heldReach = reach;
         c.holding = true;
     }
@@ -163,6 +174,7 @@ void CaptureCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
     AppendCommand(gCapture->frame, op, args, count);
     const std::vector<std::uint32_t>& words = gCapture->frame;
     gCapture->reach.See(op, std::span(words).last(count & 0xFFFFu));
+    gCapture->arrays.See(op, std::span(words).last(count & 0xFFFFu));
     if (op == GXOp::CopyDisp) {
         EndFrame(*gCapture);
     }

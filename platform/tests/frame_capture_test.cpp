@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_display.h"
 #include "platform/gx/gx_draw.h"
+#include "platform/gx/gx_vertex.h"
 #include "platform/gx/png_image.h"
 #include "platform/tests/console_bytes.h"
 
@@ -182,6 +185,81 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
             const Host::GXRgba left = c.clearInSkipped ? Host::GXRgba{0, 0, 255, 255} : Host::GXRgba{255, 0, 0, 255};
             EXPECT_EQ(picture.At(4, 7), left);
         }
+        Host::StopFrameCapture();
+        std::filesystem::remove_all(directory);
+    }
+}
+
+// A frame not written is drawn only once the next frame is in, after the engine has written that frame's
+// display lists and matrices, perhaps where this one's were: it draws what its memory held in its own frame.
+TEST_F(FrameCaptureTest, AFrameDrawnLateReadsItsMemoryAsItWasInItsFrame) {
+    struct LateCase {
+        const char* what;
+        bool matrixByIndex;  // the quad's place comes from a matrix loaded by index, else the list is rewritten
+    };
+    const LateCase cases[] = {{"its display list is written over", false}, {"its matrix is written over", true}};
+    // A quad over the whole 8 x 8 frame: positions as big-endian floats, colour RGBA8.
+    const auto quad = [](std::span<std::uint8_t> list, std::uint8_t command, std::uint8_t g) {
+        std::fill(list.begin(), list.end(), std::uint8_t{0});
+        std::size_t at = 0;
+        const auto put = [&](std::uint32_t v, int bytes) {
+            for (int i = bytes - 1; i >= 0; --i) {
+                list[at++] = static_cast<std::uint8_t>(v >> (8 * i));
+            }
+        };
+        put(command, 1);
+        put(4, 2);
+        const float corners[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+        for (const auto& c : corners) {
+            put(std::bit_cast<std::uint32_t>(c[0]), 4);
+            put(std::bit_cast<std::uint32_t>(c[1]), 4);
+            put(std::bit_cast<std::uint32_t>(-0.5f), 4);
+            put(static_cast<std::uint32_t>(255 - g) << 24 | std::uint32_t{g} << 16 | 255, 4);
+        }
+    };
+    const std::span<std::uint8_t, 96> list = console_bytes::ConsoleArray<96>();
+    const std::span<std::uint8_t, 48> matrix = console_bytes::ConsoleArray<48>();
+    const auto place = [&matrix](float dx) {
+        const float rows[12] = {1, 0, 0, dx, 0, 1, 0, 0, 0, 0, 1, 0};  // host floats
+        std::memcpy(matrix.data(), rows, sizeof rows);
+    };
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host::ResetGX();
+        static_cast<void>(GXInit(memory.data(), static_cast<std::uint32_t>(memory.size())));
+        ASSERT_TRUE(Host::StartFrameCapture(directory, 2));
+        GXSetCopyClear({0, 0, 255, 255}, 0xFFFFFF);
+        GXSetDispCopySrc(0, 0, 8, 8);
+        GXCopyDisp(nullptr, true);  // frame 0: cleared to blue
+        FlatState();                // frame 1, not written: red through the list, left as it is for frame 2
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxAttrFmt(0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        place(0);
+        GXSetArray(GX_POS_MTX_ARRAY, matrix.data(), 48);
+        GXLoadPosMtxIndx(0, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        quad(list, 0x80, 0);
+        GXCallDisplayList(list.data(), static_cast<std::uint32_t>(list.size()));
+        GXCopyDisp(nullptr, false);
+        GXFlush();
+        Host::GXRunGpu();
+        // The engine goes on: its next frame's data where frame 1's was.
+        if (c.matrixByIndex) {
+            place(100);
+        } else {
+            quad(list, 0x00, 255);  // a green quad behind a no-operation: the red one's command byte is a point's
+            list[1] = 0xB8;
+        }
+        GXCopyDisp(nullptr, true);  // frame 2, written: shows what frame 1 left
+        GXFlush();
+        Host::GXRunGpu();
+        EXPECT_EQ(Host::DrawnFrames(), 3u);
+        Host::GXPicture picture;
+        ASSERT_TRUE(Host::ReadPng(File(2), picture));
+        EXPECT_EQ(picture.At(4, 4), (Host::GXRgba{255, 0, 0, 255}));
         Host::StopFrameCapture();
         std::filesystem::remove_all(directory);
     }
