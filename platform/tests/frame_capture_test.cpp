@@ -40,6 +40,18 @@ protected:
         GXCopyDisp(nullptr, true);
     }
     [[nodiscard]] std::string File(int n) const { return directory + "/frame_00000" + std::to_string(n) + ".png"; }
+    // A fresh start that writes every second frame, and frame 0 shown cleared to blue.
+    [[nodiscard]] bool StartOnABlueFrame() {
+        Host::ResetGX();
+        static_cast<void>(GXInit(memory.data(), static_cast<std::uint32_t>(memory.size())));
+        if (!Host::StartFrameCapture(directory, 2)) {
+            return false;
+        }
+        GXSetCopyClear({0, 0, 255, 255}, 0xFFFFFF);
+        GXSetDispCopySrc(0, 0, 8, 8);
+        GXCopyDisp(nullptr, true);
+        return true;
+    }
 
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(1 << 16);
     // Each test gets its own directory: test runners start the cases of this file side by side.
@@ -145,12 +157,7 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::fill(texture.begin(), texture.end(), std::uint8_t{0});
-        Host::ResetGX();
-        static_cast<void>(GXInit(memory.data(), static_cast<std::uint32_t>(memory.size())));
-        ASSERT_TRUE(Host::StartFrameCapture(directory, 2));
-        GXSetCopyClear({0, 0, 255, 255}, 0xFFFFFF);
-        GXSetDispCopySrc(0, 0, 8, 8);
-        GXCopyDisp(nullptr, true);  // frame 0: cleared to blue
+        ASSERT_TRUE(StartOnABlueFrame());  // frame 0
         FlatState();                // frame 1, not written: red
         FullQuad(255, 0, 0);
         if (c.copyInSkipped) {
@@ -225,12 +232,7 @@ TEST_F(FrameCaptureTest, AFrameDrawnLateReadsItsMemoryAsItWasInItsFrame) {
     };
     for (const LateCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Host::ResetGX();
-        static_cast<void>(GXInit(memory.data(), static_cast<std::uint32_t>(memory.size())));
-        ASSERT_TRUE(Host::StartFrameCapture(directory, 2));
-        GXSetCopyClear({0, 0, 255, 255}, 0xFFFFFF);
-        GXSetDispCopySrc(0, 0, 8, 8);
-        GXCopyDisp(nullptr, true);  // frame 0: cleared to blue
+        ASSERT_TRUE(StartOnABlueFrame());  // frame 0
         FlatState();                // frame 1, not written: red through the list, left as it is for frame 2
         GXClearVtxDesc();
         GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
