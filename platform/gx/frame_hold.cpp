@@ -15,10 +15,7 @@ std::uintptr_t Address(std::uint32_t low, std::uint32_t high) {
 }
 
 bool Inside(const std::vector<GXRasteriser::MemoryRange>& memory, std::uintptr_t at, std::size_t size) {
-    return at != 0 && std::any_of(memory.begin(), memory.end(), [at, size](const GXRasteriser::MemoryRange& m) {
-               const auto base = reinterpret_cast<std::uintptr_t>(m.base);
-               return at >= base && at - base <= m.size && size <= m.size - (at - base);
-           });
+    return at != 0 && GXRasteriser::InRanges(memory, reinterpret_cast<const void*>(at), size);
 }
 
 // The array a load by index reads and the bytes it takes there (0: not such a load).
@@ -36,7 +33,7 @@ IndexedLoad LoadOf(GXOp op, std::span<const std::uint32_t> args) {
         case GXOp::TexMtxIndx:
             return {GX_TEX_MTX_ARRAY, (args.size() > 2 && args[2] == GX_TG_MTX3x4 ? 12 : 8) * sizeof(float)};
         case GXOp::LightObjIndx:
-            return {GX_LIGHT_ARRAY, 0x28 + 3 * sizeof(float)};  // the colour word at 0x0C, the position at 0x28
+            return {GX_LIGHT_ARRAY, GXRasteriser::kLightObjectBytes};
         default:
             return {};
     }

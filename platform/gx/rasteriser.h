@@ -160,6 +160,11 @@ public:
     }
     // The engine's own address space, what the program's streams point into.
     [[nodiscard]] static std::vector<MemoryRange> ConsoleMemory();
+    // True when [p, p + size) lies inside one of the ranges.
+    [[nodiscard]] static bool InRanges(const std::vector<MemoryRange>& ranges, const void* p, std::size_t size);
+    // The bytes of a light object a load by index reads: as GXInitLightColor and GXInitLightPos leave it, the
+    // colour word at 0x0C and the position at 0x28 as three host floats.
+    static constexpr std::size_t kLightObjectBytes = 0x28 + 3 * sizeof(float);
 
     static constexpr std::uint32_t kTexSets = 4;
     static constexpr std::uint32_t kTexCoords = 8;

@@ -125,11 +125,12 @@ bool GXRasteriser::InMemory(const void* p, std::size_t size) const {
     if (p == nullptr) {
         return false;
     }
-    if (!mLimited) {
-        return true;
-    }
+    return !mLimited || InRanges(mMemory, p, size);
+}
+
+bool GXRasteriser::InRanges(const std::vector<MemoryRange>& ranges, const void* p, std::size_t size) {
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return std::any_of(mMemory.begin(), mMemory.end(), [at, size](const MemoryRange& m) {
+    return std::any_of(ranges.begin(), ranges.end(), [at, size](const MemoryRange& m) {
         const auto base = reinterpret_cast<std::uintptr_t>(m.base);
         return at >= base && at - base <= m.size && size <= m.size - (at - base);
     });

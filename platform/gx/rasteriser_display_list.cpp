@@ -113,10 +113,8 @@ void GXRasteriser::LoadLight(const std::uint32_t index, const std::uint32_t ligh
     if (array.base == nullptr || k >= static_cast<int>(mLights.size())) {
         return;
     }
-    // The object as GXInitLightColor and GXInitLightPos leave it: the colour word at 0x0C, the position at
-    // 0x28 as three host floats.
     const std::uint8_t* object = array.base + static_cast<std::size_t>(index) * array.stride;
-    if (!InMemory(object, 0x28 + 3 * sizeof(float))) {
+    if (!InMemory(object, kLightObjectBytes)) {
         Refuse("GXLoadLightObjIndx", "light outside memory");
         return;
     }
