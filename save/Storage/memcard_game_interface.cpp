@@ -130,12 +130,17 @@ void GameInterface::Update() {
     if (m_Memcard == nullptr) {
         return;
     }
+    // The library adds what it is handed to its message timers as the time since the last call: the time
+    // since the first update grew past every notice's least showing time at once. The part of a millisecond
+    // left over is kept for the next call, so the timers keep the clock's pace.
     const std::int64_t now = OSGetTime();
     if (!mbTimeStarted) {
         mbTimeStarted = true;
-        mFirstUpdateTime = now;
+        mLastUpdateTime = now;
     }
-    const auto ms = static_cast<unsigned long>(OSTicksToMilliseconds(now - mFirstUpdateTime));
+    const std::int64_t elapsed = OSTicksToMilliseconds(now - mLastUpdateTime);
+    mLastUpdateTime += OSMillisecondsToTicks(elapsed);
+    const auto ms = static_cast<unsigned long>(elapsed);
     m_ActiveTask = m_Memcard->Update(ms);
     if (m_ActiveTask != MemvoIface::TASK_NONE) {
         THREAD_yield(10);

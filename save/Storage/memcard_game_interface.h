@@ -232,7 +232,7 @@ public:
 
 private:
     bool mbTimeStarted = false;
-    std::int64_t mFirstUpdateTime = 0;
+    std::int64_t mLastUpdateTime = 0;
 };
 
 // Writes a trace line when a trace function is set.

@@ -11,6 +11,7 @@
 #include "framework/reset/reset_button.h"
 #include "framework/services/service_hooks.h"
 #include "platform/nand/nand.h"
+#include "platform/os/os_time.h"
 #include "save/Storage/memcard_icon.h"
 #include "save/memvocard/memvo_task_manager.h"
 #include "save/storage_system/memvo_game.h"
@@ -205,9 +206,11 @@ protected:
                 return true;
             }
             game.Update();
+            Host::Clock::Advance(mStepTicks);
             KRELL::MEMCARD::TRCMessages& m = game.m_TRCMessages;
             if (Text(m.GetTRCMessage()) == u"t27") {  // the save warning: no reset while it shows
                 mResetDuringWarning.push_back(NGCResetButton::pCanResetCallBack());
+                mWarningTimes.push_back(OSGetTime());
             }
             if (m.m_bWaitingForResponse) {
                 const std::u16string text = Text(m.GetTRCMessage());
@@ -234,6 +237,8 @@ protected:
     std::map<int, int> mAnswers{{26, 0}, {25, 1}};
     std::vector<bool> mResetDuringWarning;
     std::vector<int> mShown;
+    std::vector<OSTime> mWarningTimes;
+    OSTime mStepTicks = 0;  // what the simulated clock moves after each update, when a test runs on it
 };
 
 TEST_F(MemcardGameFlow, SaveThenABootupCheckOfANewRunFindsAndLoadsIt) {
@@ -261,6 +266,23 @@ TEST_F(MemcardGameFlow, SaveThenABootupCheckOfANewRunFindsAndLoadsIt) {
     EXPECT_EQ(mGame->m_TaskLoad.m_Result, Memvo::RESULT_SUCCESS);
     EXPECT_EQ(static_cast<std::uint8_t>(mGame->m_TaskParams.m_pFileBody[8191]), static_cast<std::uint8_t>(8191 * 7));
     EXPECT_EQ(NStorage::profileHeader.m_VersionIndex, 12);
+}
+
+// The save warning stays up for its three seconds however long the game has run before the save: a
+// frame's update at a time on the simulated clock, five seconds after the boot-up check.
+TEST_F(MemcardGameFlow, TheSaveWarningShowsForItsLeastTimeLateInARun) {
+    const Host::ScopedSimulatedClock clock;
+    mStepTicks = OSMillisecondsToTicks(1000) / 60;
+    ASSERT_TRUE(Bootup(*mGame, 0));
+    for (int i = 0; i < 300; ++i) {
+        mGame->Update();
+        Host::Clock::Advance(mStepTicks);
+    }
+    mWarningTimes.clear();
+    mGame->TASK_Save();
+    ASSERT_TRUE(Run(*mGame, [&] { return mGame->m_TaskSave.IsCompleted(); }));
+    ASSERT_FALSE(mWarningTimes.empty());
+    EXPECT_GE(OSTicksToMilliseconds(mWarningTimes.back() - mWarningTimes.front()), 3000 - 17);
 }
 
 // A damaged file: the check shows text 29, the player goes on without it, and the check and its load

@@ -105,9 +105,9 @@ std::string PointAtButton(const char* x, const char* y, const int rest) {
     return Point(rest, x, y) + Point(10, "0", "-0.95") + Point(rest, x, y) + "0 2 A pointer " + x + " " + y + "\n";
 }
 
-std::string BootQuestions() {
-    return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-           Step(200, "DOWN") + Step(10, "A");   // the ledger's notice on an empty save root
+std::string BootQuestions(const int slowerAnswer) {
+    return Step(300, "DOWN") + Step(10, "A") +                 // the autosave warning
+           Step(200 + slowerAnswer, "DOWN") + Step(10, "A");  // the ledger's notice on an empty save root
 }
 
 std::string TitleToTheLaunchedSplash() {

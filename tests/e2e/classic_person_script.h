@@ -48,8 +48,9 @@ inline constexpr std::int32_t kTwoSeatsSeed = 102390;  // TwoSeatsFromTheBoot's 
 // `rest` is how long it rests there each time.
 [[nodiscard]] std::string PointAtButton(const char* x, const char* y, int rest = 30);
 
-// The boot's autosave warning and the ledger's notice on an empty save root.
-[[nodiscard]] std::string BootQuestions();
+// The boot's autosave warning and the ledger's notice on an empty save root, the notice answered
+// `slowerAnswer` frames later than usual.
+[[nodiscard]] std::string BootQuestions(int slowerAnswer = 0);
 // After the boot's questions, from the title to the launched run's splash: the title's A, the game select's
 // Tellus edition, which launches the program again, and the launched run's autosave warning.
 [[nodiscard]] std::string TitleToTheLaunchedSplash();

@@ -78,10 +78,10 @@ TEST_F(GameSoundProgramTest, TheBootsNoticesTheTitleAndTheGameSelectSoundTheirPr
     const std::int64_t ms = mix.rate / 1000;
     const std::vector<std::int64_t> select = Onsets(mix, Sounds::SFX::GUI::g_Select);
     ASSERT_EQ(select.size(), 3u) << "select at the warning's answer, the notice's and the title's press";
-    // The presses are 214 and 202 frames apart: the last two are heard as far apart, the first two no closer
-    // (across the boot's save check between them the sound runs on further than the frames).
+    // The presses are 214 and 202 frames apart, and heard no closer: across the boot's save checks between
+    // them (the ledger read, then written while its notice stays up) the sound runs on further than the frames.
     EXPECT_GE(select[1] - select[0], 214 * 50 * ms - kStepMs * ms);
-    EXPECT_NEAR(static_cast<double>(select[2] - select[1]), 202 * 50.0 * ms, 200.0 * ms);
+    EXPECT_GE(select[2] - select[1], 202 * 50 * ms - kStepMs * ms);
     const std::int64_t title = select[2];
     const std::vector<std::int64_t> pageBack = Onsets(mix, Sounds::SFX::GUI::g_PageBack);
     ASSERT_FALSE(pageBack.empty());

@@ -59,7 +59,7 @@ std::string TakeSquares(const std::vector<std::pair<const char*, const char*>>& 
 
 // The seeded game. The positions are those of the squares lit for the pick on the board's overhead view.
 std::string Script() {
-    std::string script = classic_person_script::BootQuestions() + quick_play_script::FromTheRichestSplash() +
+    std::string script = quick_play_script::FromTheBoot() +
                          quick_play_script::ToTheFirstResults() + Turns(11);
     // The third round: the person owes the two squares it holds, the only ones lit; the question's first
     // button gives them.
@@ -137,7 +137,7 @@ TEST(QuickPlayPersonProgramTest, APersonPlaysTheWholeGamePickingDiceAndSquaresWi
     fs::remove_all(root);
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=richest", "-RandomNumberSeed=12", "-MaxFrames=53000"},
+         "-frameat=1", "-edition=richest", "-RandomNumberSeed=12", "-MaxFrames=53200"},
         EndPictures() + Script(), 1700);
     EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run
     const std::string& log = run.err;

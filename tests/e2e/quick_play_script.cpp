@@ -22,6 +22,11 @@ std::string FromTheRichestSplash() {
            Step(100, "A");            // the board's fly-by
 }
 
+std::string FromTheBoot() {
+    constexpr int kLateAnswer = 77;
+    return classic_person_script::BootQuestions(kLateAnswer) + FromTheRichestSplash();
+}
+
 std::string ToTheFirstResults() {
     // The get-ready screen's Start, the two hints of the first round, the throw's notice and the mini-game's
     // title and instructions each take the d-pad and A.

@@ -10,6 +10,11 @@ namespace quick_play_script {
 // a new profile and closed, the Tellus board, one person, the four seats as they are offered (the person's and
 // three computer seats), the summary's start, A through the intro's tune and A on the board's fly-by.
 [[nodiscard]] std::string FromTheRichestSplash();
+// From the program's first frame: the boot's two questions, then as above. A game's order of mini-games is
+// drawn from the console's clock as its slot is made ready, not from the seed: the person answers the ledger's
+// notice a little late, so that the seeded games the tests were written for start at their moment of the clock
+// (their first mini-game Cell Breakout).
+[[nodiscard]] std::string FromTheBoot();
 // The first round, from the board's fly-by to the results of its mini-game: Start of the round's get-ready
 // screen and the tutorial's hints answered with the d-pad and A, A pressed through the mini-game's screens, then
 // the mini-game played out with the remote at rest, until the trace gives its places.

@@ -115,14 +115,14 @@ protected:
 // The seeded game: the person comes last in the first round's mini-game, Get Out of Jail, so picks last, the die
 // the computer seats left it.
 TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBoardAndPodiumAreHeard) {
-    const std::string script = classic_person_script::BootQuestions() + quick_play_script::FromTheRichestSplash() +
+    const std::string script = quick_play_script::FromTheBoot() +
                                quick_play_script::ToTheFirstResults() +
                                classic_person_script::Picture(15, "quick_script_podium") +
                                quick_play_script::PickTheLastDie() + quick_play_script::AnswerOn(30);
     const program_process::ProcessRun run =
         program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
                                      "-sound=" + (mRoot / "sound").string(), "-frames=" + (mRoot / "frames").string(),
-                                     "-frameat=1", "-edition=richest", "-RandomNumberSeed=11", "-MaxFrames=7500"},
+                                     "-frameat=1", "-edition=richest", "-RandomNumberSeed=11", "-MaxFrames=7700"},
                                     script, 900);
     EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run
     const std::string& log = run.err;
