@@ -45,26 +45,31 @@ struct SeenColour {
     Channels c;
 };
 
-// The widest channel of colours [begin, end) and its range.
-int WidestChannel(const std::vector<SeenColour>& colours, const std::size_t begin, const std::size_t end, int& channel) {
-    int best = -1;
+// The channel over which colours [begin, end) spread the most, and their pixels' squared spread along it.
+double WidestChannel(const std::vector<SeenColour>& colours, const std::size_t begin, const std::size_t end,
+                     int& channel) {
+    double best = -1.0;
     for (int ch = 0; ch < 4; ++ch) {
-        int lo = 255;
-        int hi = 0;
+        double pixels = 0.0;
+        double sum = 0.0;
+        double squares = 0.0;
         for (std::size_t i = begin; i < end; ++i) {
-            lo = std::min(lo, colours[i].c[ch]);
-            hi = std::max(hi, colours[i].c[ch]);
+            const double v = colours[i].c[ch];
+            pixels += colours[i].count;
+            sum += v * colours[i].count;
+            squares += v * v * colours[i].count;
         }
-        if (hi - lo > best) {
-            best = hi - lo;
+        const double spread = pixels > 0.0 ? squares - sum * sum / pixels : 0.0;
+        if (spread > best) {
+            best = spread;
             channel = ch;
         }
     }
     return best;
 }
 
-// Boxes of colours split at their pixels' median along their widest channel, the box of most range times
-// pixels first, until there are `size`; each box's entry is its pixels' mean.
+// Boxes of colours split at their pixels' median along their widest channel, the box of most spread first,
+// until there are `size`; each box's entry is its pixels' mean.
 std::vector<std::uint16_t> MedianCut(std::vector<SeenColour>& colours, const std::uint32_t size) {
     struct Box {
         std::size_t begin, end;
@@ -73,18 +78,14 @@ std::vector<std::uint16_t> MedianCut(std::vector<SeenColour>& colours, const std
     };
     const auto measured = [&colours](const std::size_t begin, const std::size_t end) {
         Box box{begin, end};
-        const int range = WidestChannel(colours, begin, end, box.channel);
-        double pixels = 0.0;
-        for (std::size_t i = begin; i < end; ++i) {
-            pixels += colours[i].count;
-        }
-        box.score = end - begin >= 2 && range > 0 ? static_cast<double>(range) * pixels : 0.0;
+        const double spread = WidestChannel(colours, begin, end, box.channel);
+        box.score = end - begin >= 2 ? spread : 0.0;
         return box;
     };
     std::vector<Box> boxes{measured(0, colours.size())};
     while (boxes.size() < size) {
-        const auto pick = std::max_element(boxes.begin(), boxes.end(),
-                                           [](const Box& x, const Box& y) { return x.score < y.score; });
+        const auto pick =
+            std::max_element(boxes.begin(), boxes.end(), [](const Box& x, const Box& y) { return x.score < y.score; });
         if (pick->score <= 0.0) {
             break;
         }
@@ -92,7 +93,8 @@ std::vector<std::uint16_t> MedianCut(std::vector<SeenColour>& colours, const std
         const auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.begin);
         const auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.end);
         const int channel = box.channel;
-        std::sort(first, last, [channel](const SeenColour& x, const SeenColour& y) { return x.c[channel] < y.c[channel]; });
+        std::sort(first, last,
+                  [channel](const SeenColour& x, const SeenColour& y) { return x.c[channel] < y.c[channel]; });
         double total = 0.0;
         for (auto it = first; it != last; ++it) {
             total += it->count;
