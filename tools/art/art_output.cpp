@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tools/formats/ico_writer.h"
+#include "tools/formats/indexed_texture.h"
 
 namespace Art {
 
@@ -17,13 +18,18 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }  // namespace
 
 bool WritePicture(const Canvas& canvas, const std::string& path, std::string& error) {
+    const Tools::RgbaImage image{canvas.Width(), canvas.Height(), canvas.Pixels()};
     if (EndsWith(path, ".png")) {
+        // A picture kept through a palette is looked at in the colours its texture keeps.
+        const std::vector<std::uint8_t> pixels =
+            canvas.PaletteColours() != 0 ? Tools::IndexedPixels(Tools::ReduceColours(image, canvas.PaletteColours()))
+                                         : canvas.Pixels();
         png_image png{};
         png.version = PNG_IMAGE_VERSION;
         png.width = canvas.Width();
         png.height = canvas.Height();
         png.format = PNG_FORMAT_RGBA;
-        if (png_image_write_to_file(&png, path.c_str(), 0, canvas.Pixels().data(), 0, nullptr) == 0) {
+        if (png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr) == 0) {
             error = path + ": " + png.message;
             return false;
         }
@@ -40,8 +46,9 @@ bool WritePicture(const Canvas& canvas, const std::string& path, std::string& er
                 std::to_string(canvas.Height()) + " (resize it)";
         return false;
     }
-    const Tools::RgbaImage image{canvas.Width(), canvas.Height(), canvas.Pixels()};
-    const std::vector<std::uint8_t> bytes = Tools::EncodeTexture(image, error);
+    const std::vector<std::uint8_t> bytes = canvas.PaletteColours() != 0
+                                                ? Tools::EncodeIndexedTexture(image, canvas.PaletteColours(), error)
+                                                : Tools::EncodeTexture(image, error);
     if (bytes.empty()) {
         error = path + ": " + error;
         return false;

@@ -17,6 +17,8 @@
 //   deed TABLE                           the deed picture of the square the drawing is for (`square`)
 //   transpose                            rows become columns (for a model whose texture runs the other way)
 //   resize W H                           the picture so far resampled to W x H (a texture's sides are powers of 2)
+//   palette 16|256                       its texture keeps that many colours as 4- or 8-bit indices into RGB5A3
+//                                        entries (a quarter or half the room), reduced by median cut beyond them
 // Colours are RRGGBB or RRGGBBAA in hex; '#' starts a comment.
 #pragma once
 #include <memory>

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/gx/gx_draw.h"
 #include "platform/gx/png_image.h"
+#include "platform/gx/texel_decode.h"
 #include "tests/support/golden_picture.h"
 #include "tools/art/art_board.h"
 #include "tools/art/art_output.h"
 #include "tools/art/art_source.h"
+#include "tools/formats/ico_writer.h"
 
 namespace {
 
@@ -125,6 +130,8 @@ TEST_F(ArtSource, BadSourcesAreRefusedWithTheirLine) {
         {"style missing.art\n", ":1: missing.art: cannot be read"},
         {"canvas 16 16\nresize 16 18\n", ":2: a picture's sides are multiples of 4"},
         {"canvas 16 16\nresize 2048 16\n", ":2: '2048' is not a whole number from 4 to 1024"},
+        {"canvas 16 16\npalette 32\n", ":2: a palette has 16 or 256 colours"},
+        {"canvas 16 16\npalette\n", ":2: palette takes 1 values, not 0"},
         {"style board_tellus.art\n", ":1: board_tellus.art:4: a style file holds style lines alone, not 'style'"},
         {"canvas 16 16\ndeed ../board.csv ../strings_en.txt\n", ":2: deed takes 1 values, not 2"},
     };
@@ -217,6 +224,71 @@ TEST_F(ArtSource, PicturesAreWrittenAsPngOrTexture) {
     EXPECT_EQ(odd->At(15, 7).r, 255);
     EXPECT_EQ(odd->At(15, 7).a, 0x80);
     EXPECT_TRUE(Art::WritePicture(*odd, dir + "/odd.tga", error)) << error;
+}
+
+// A texture kept through a palette holds what its PNG shows, as the console's texture unit reads the
+// indices through the entries: exactly for a picture of no more colours than the palette, nearly for more.
+TEST_F(ArtSource, PaletteTexturesHoldWhatTheirPngsShow) {
+    struct Case {
+        const char* text;
+        std::uint32_t format;
+        std::uint32_t entries;
+        int tolerance;  // of a channel, from the drawn picture as an RGB5A3 texture holds it
+    };
+    const Case cases[] = {
+        {"canvas 16 16 00000000\nrect 0 0 8 16 FF0000\nrect 8 4 8 4 00FF0080\npalette 16\n", GX_TF_C4, 16, 0},
+        // Sixteen greys and a red disc's edge blends in 16 entries: a rare blend lies far from any.
+        {"canvas 16 16\ngradient 0 0 16 16 000000 FFFFFF\ncircle 8 8 5 FF2020\npalette 16\n", GX_TF_C4, 16, 64},
+        {"canvas 16 8\ngradient 0 0 16 8 203040 F0E0D0\ncircle 8 4 3 40C040A0\npalette 256\n", GX_TF_C8, 256, 8},
+    };
+    const std::string dir = testing::TempDir();
+    for (const Case& c : cases) {
+        std::string error;
+        const auto canvas = Draw("p.art", c.text, error);
+        ASSERT_NE(canvas, nullptr) << error;
+        ASSERT_TRUE(Art::WritePicture(*canvas, dir + "/p.tga", error)) << error;
+        ASSERT_TRUE(Art::WritePicture(*canvas, dir + "/p.png", error)) << error;
+        Host::GXPicture shown;
+        ASSERT_TRUE(Host::ReadPng(dir + "/p.png", shown));
+        std::ifstream in(dir + "/p.tga", std::ios::binary);
+        const std::string file(std::istreambuf_iterator<char>(in), {});
+        // The one entry's image descriptor and its texels, then the palette's descriptor and entries.
+        ASSERT_GT(file.size(), 24u);
+        const auto byte = [&file](std::size_t at) { return static_cast<std::uint8_t>(file.at(at)); };
+        const std::size_t image = std::size_t{byte(20)} << 24 | byte(21) << 16 | byte(22) << 8 | byte(23);
+        const std::uint32_t w = canvas->Width();
+        const std::uint32_t h = canvas->Height();
+        // The image's descriptor links to the palette's: its bytes 1 to 3 hold the distance.
+        const std::size_t palette =
+            image + (std::size_t{byte(image + 1)} << 16 | byte(image + 2) << 8 | byte(image + 3));
+        ASSERT_GE(palette, image + 16 + Host::GXTiledSize(c.format, w, h));
+        ASSERT_LE(palette + 16 + c.entries * 2, file.size());
+        EXPECT_EQ(byte(image), c.format == GX_TF_C4 ? 0x18 : 0x19);
+        EXPECT_EQ(byte(palette), 0x32);  // RGB5A3 entries
+        const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+        std::vector<Host::GXRgba> read(std::size_t{w} * h);
+        Host::GXReadImage(c.format, data + image + 16, w, h,
+                          Host::GXPaletteView{data + palette + 16, GX_TL_RGB5A3, c.entries}, read.data());
+        int worst = 0;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const std::uint8_t* png = &shown.rgba[i * 4];
+            EXPECT_EQ(read[i], (Host::GXRgba{png[0], png[1], png[2], png[3]})) << c.text << " pixel " << i;
+            // Against the drawn pixel as an RGB5A3 texture would hold it.
+            const std::uint8_t* drawn = &canvas->Pixels()[i * 4];
+            const Host::GXRgba direct =
+                Host::GXDecodeEntry(GX_TL_RGB5A3, Tools::ToRGB5A3(drawn[0], drawn[1], drawn[2], drawn[3]));
+            const std::uint8_t held[4] = {direct.r, direct.g, direct.b, direct.a};
+            for (int ch = 0; ch < 4; ++ch) {
+                worst = std::max(worst, std::abs(int{png[ch]} - int{held[ch]}));
+            }
+        }
+        EXPECT_LE(worst, c.tolerance) << c.text;
+    }
+    std::string error;
+    const auto odd = Draw("p.art", "canvas 4 8\npalette 16\n", error);
+    ASSERT_NE(odd, nullptr) << error;
+    EXPECT_FALSE(Art::WritePicture(*odd, dir + "/odd.tga", error));
+    EXPECT_NE(error.find("multiples of 8 x 8"), std::string::npos) << error;
 }
 
 }  // namespace
