@@ -52,6 +52,9 @@ public:
     // Resamples the picture to another size (a picture drawn at the shape it shows in, stored at a size the
     // game reads).
     void Resize(std::uint32_t width, std::uint32_t height);
+    // The colours of the palette the texture is stored with (16 or 256), or 0 for RGB5A3 texels.
+    [[nodiscard]] std::uint32_t PaletteColours() const { return mPaletteColours; }
+    void SetPaletteColours(std::uint32_t colours) { mPaletteColours = colours; }
 
 private:
     void Blend(std::uint32_t x, std::uint32_t y, Colour c, float coverage);
@@ -62,6 +65,7 @@ private:
     std::uint32_t mWidth;
     std::uint32_t mHeight;
     std::vector<std::uint8_t> mPixels;
+    std::uint32_t mPaletteColours = 0;
 };
 
 }  // namespace Art

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tools/formats/ico_writer.h"
+#include "tools/formats/palette_image.h"
 
 namespace Art {
 
@@ -23,7 +24,20 @@ bool WritePicture(const Canvas& canvas, const std::string& path, std::string& er
         png.width = canvas.Width();
         png.height = canvas.Height();
         png.format = PNG_FORMAT_RGBA;
-        if (png_image_write_to_file(&png, path.c_str(), 0, canvas.Pixels().data(), 0, nullptr) == 0) {
+        // A picture stored with a palette is shown in its palette's colours, as the game draws it.
+        std::vector<std::uint8_t> pixels = canvas.Pixels();
+        if (canvas.PaletteColours() != 0) {
+            const Tools::PalettedImage paletted = Tools::QuantizeRGB5A3(
+                Tools::RgbaImage{canvas.Width(), canvas.Height(), canvas.Pixels()}, canvas.PaletteColours());
+            for (std::size_t i = 0; i < paletted.indices.size(); ++i) {
+                const Tools::Rgba c = Tools::DecodeRGB5A3(paletted.palette[paletted.indices[i]]);
+                pixels[i * 4] = c.r;
+                pixels[i * 4 + 1] = c.g;
+                pixels[i * 4 + 2] = c.b;
+                pixels[i * 4 + 3] = c.a;
+            }
+        }
+        if (png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr) == 0) {
             error = path + ": " + png.message;
             return false;
         }
@@ -41,7 +55,10 @@ bool WritePicture(const Canvas& canvas, const std::string& path, std::string& er
         return false;
     }
     const Tools::RgbaImage image{canvas.Width(), canvas.Height(), canvas.Pixels()};
-    const std::vector<std::uint8_t> bytes = Tools::EncodeTexture(image, error);
+    const Tools::TextureStorage storage = canvas.PaletteColours() == 16    ? Tools::TextureStorage::kC4
+                                          : canvas.PaletteColours() == 256 ? Tools::TextureStorage::kC8
+                                                                           : Tools::TextureStorage::kRGB5A3;
+    const std::vector<std::uint8_t> bytes = Tools::EncodeTexture(image, error, storage);
     if (bytes.empty()) {
         error = path + ": " + error;
         return false;

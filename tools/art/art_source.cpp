@@ -517,6 +517,18 @@ bool Step(const Words& w, std::unique_ptr<Canvas>& canvas, Placement& place, Boa
         cv.Resize(width, height);
         return true;
     }
+    if (word == "palette") {
+        std::uint32_t colours = 0;
+        if (!r.Count(1, 1) || !r.Whole(1, 16, 256, colours)) {
+            return false;
+        }
+        if (colours != 16 && colours != 256) {
+            error = "a texture's palette has 16 or 256 colours";
+            return false;
+        }
+        cv.SetPaletteColours(colours);
+        return true;
+    }
     if (word == "transpose") {
         if (!r.Count(0, 0)) {
             return false;

@@ -17,6 +17,7 @@
 //   deed TABLE                           the deed picture of the square the drawing is for (`square`)
 //   transpose                            rows become columns (for a model whose texture runs the other way)
 //   resize W H                           the picture so far resampled to W x H (a texture's sides are powers of 2)
+//   palette N                            the texture stored as indices into a palette of N (16 or 256) colours
 // Colours are RRGGBB or RRGGBBAA in hex; '#' starts a comment.
 #pragma once
 #include <memory>

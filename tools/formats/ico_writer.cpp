@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include "tools/formats/palette_image.h"
 #include "tools/formats/shape_writer.h"
+#include "tools/formats/texture_image_writer.h"
 
 namespace Tools {
 
@@ -28,6 +30,9 @@ std::vector<std::uint8_t> TiledRGB5A3(const RgbaImage& image) {
 }
 
 constexpr std::uint8_t kShapeRGB5A3 = 0x15;
+constexpr std::uint8_t kShapeC4 = 0x18;
+constexpr std::uint8_t kShapeC8 = 0x19;
+constexpr std::uint8_t kShapePaletteRGB5A3 = 0x32;
 constexpr std::uint32_t kMaxTextureSide = 1024;
 
 }  // namespace
@@ -54,7 +59,7 @@ std::vector<std::uint8_t> EncodeIco(const RgbaImage& image, std::string& error) 
     return TiledRGB5A3(image);
 }
 
-std::vector<std::uint8_t> EncodeTexture(const RgbaImage& image, std::string& error) {
+std::vector<std::uint8_t> EncodeTexture(const RgbaImage& image, std::string& error, const TextureStorage storage) {
     const auto fits = [](std::uint32_t side) { return side >= 4 && side <= kMaxTextureSide && side % 4 == 0; };
     if (!fits(image.width) || !fits(image.height)) {
         error = "a texture's sides are multiples of 4 from 4 to 1024, not " + std::to_string(image.width) + " x " +
@@ -65,9 +70,34 @@ std::vector<std::uint8_t> EncodeTexture(const RgbaImage& image, std::string& err
         error = "the pixels do not match the size";
         return {};
     }
+    const auto w = static_cast<std::uint16_t>(image.width);
+    const auto h = static_cast<std::uint16_t>(image.height);
     ShapeWriter writer;
-    writer.AddEntry({ShapeItem::Image(kShapeRGB5A3, static_cast<std::uint16_t>(image.width),
-                                      static_cast<std::uint16_t>(image.height), {TiledRGB5A3(image)})});
+    if (storage == TextureStorage::kRGB5A3) {
+        writer.AddEntry({ShapeItem::Image(kShapeRGB5A3, w, h, {TiledRGB5A3(image)})});
+        return writer.Build();
+    }
+    // C4 tiles are 8 x 8 and C8 tiles 8 x 4 texels.
+    const bool four = storage == TextureStorage::kC4;
+    if (image.width % 8 != 0 || image.height % (four ? 8 : 4) != 0) {
+        error = "a palette texture's sides are multiples of 8, not " + std::to_string(image.width) + " x " +
+                std::to_string(image.height);
+        return {};
+    }
+    const std::size_t entries = four ? 16 : 256;
+    const PalettedImage paletted = QuantizeRGB5A3(image, entries);
+    std::vector<Rgba> indices(paletted.indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = Rgba{paletted.indices[i], 0, 0, 0};
+    }
+    std::vector<Rgba> colours(entries, Rgba{0, 0, 0, 0});
+    for (std::size_t k = 0; k < paletted.palette.size(); ++k) {
+        colours[k] = DecodeRGB5A3(paletted.palette[k]);
+    }
+    const TexelFormat format = four ? TexelFormat::kC4 : TexelFormat::kC8;
+    writer.AddEntry({ShapeItem::Image(four ? kShapeC4 : kShapeC8, w, h, {WriteTexels(format, indices, w, h)}),
+                     ShapeItem::Palette(kShapePaletteRGB5A3, static_cast<std::uint16_t>(entries), 1,
+                                        WritePalette(TexelFormat::kRGB5A3, colours))});
     return writer.Build();
 }
 

@@ -20,9 +20,14 @@ struct RgbaImage {
 // The image's bytes; empty (with `error` set) for a size that is neither an icon frame nor the banner.
 [[nodiscard]] std::vector<std::uint8_t> EncodeIco(const RgbaImage& image, std::string& error);
 
-// A "TGA" texture asset: the picture as one RGB5A3 image of a shape file. Empty (with `error` set) when a
-// side is not a multiple of 4 from 4 to 1024.
-[[nodiscard]] std::vector<std::uint8_t> EncodeTexture(const RgbaImage& image, std::string& error);
+// How a texture asset stores its texels: RGB5A3 words, or 4- or 8-bit indices into an RGB5A3 palette of
+// at most 16 or 256 colours (a quarter or half the bytes, for pictures of few colours).
+enum class TextureStorage : std::uint8_t { kRGB5A3, kC4, kC8 };
+
+// A "TGA" texture asset: the picture as one image of a shape file, with its palette after it when it has
+// one. Empty (with `error` set) when a side is not a multiple of 4 from 4 to 1024, or of 8 for C4 and C8.
+[[nodiscard]] std::vector<std::uint8_t> EncodeTexture(const RgbaImage& image, std::string& error,
+                                                      TextureStorage storage = TextureStorage::kRGB5A3);
 
 // A PNG file as RGBA; false with `error` set when it cannot be read.
 [[nodiscard]] bool ReadPng(const std::string& path, RgbaImage& image, std::string& error);
