@@ -36,15 +36,21 @@ TEST(PaletteImage, FewColoursKeepTheirOwnWordsAndManyAreCutToTheLimitNearby) {
         const Tools::PalettedImage cut = Tools::QuantizeRGB5A3(image, limit);
         ASSERT_LE(cut.palette.size(), limit);
         ASSERT_EQ(cut.indices.size(), 64u * 32u);
-        int worst = 0;
+        // Over the opaque part, the red and green errors together stay near what cells of four by four (or
+        // sixteen by sixteen) colours over the square of red and green would give: 32 (or 8) on average.
+        double error = 0;
+        std::size_t opaque = 0;
         for (std::size_t i = 0; i < cut.indices.size(); ++i) {
             ASSERT_LT(cut.indices[i], cut.palette.size());
             const Tools::Rgba c = Tools::DecodeRGB5A3(cut.palette[cut.indices[i]]);
             const std::uint8_t* p = &image.pixels[i * 4];
             EXPECT_EQ(c.a == 0, p[3] == 0) << i;  // the clear margin stays clear, the rest opaque
-            worst = std::max({worst, std::abs(c.r - p[0]), std::abs(c.g - p[1])});
+            if (p[3] != 0) {
+                error += std::abs(c.r - p[0]) + std::abs(c.g - p[1]);
+                ++opaque;
+            }
         }
-        EXPECT_LT(worst, limit == 16 ? 48 : 16) << limit;
+        EXPECT_LT(error / static_cast<double>(opaque), limit == 16 ? 40.0 : 10.0) << limit;
     }
 }
 

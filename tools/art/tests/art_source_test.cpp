@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -125,6 +126,7 @@ TEST_F(ArtSource, BadSourcesAreRefusedWithTheirLine) {
         {"style missing.art\n", ":1: missing.art: cannot be read"},
         {"canvas 16 16\nresize 16 18\n", ":2: a picture's sides are multiples of 4"},
         {"canvas 16 16\nresize 2048 16\n", ":2: '2048' is not a whole number from 4 to 1024"},
+        {"canvas 16 16\npalette 32\n", ":2: a texture's palette has 16 or 256 colours"},
         {"style board_tellus.art\n", ":1: board_tellus.art:4: a style file holds style lines alone, not 'style'"},
         {"canvas 16 16\ndeed ../board.csv ../strings_en.txt\n", ":2: deed takes 1 values, not 2"},
     };
@@ -217,6 +219,14 @@ TEST_F(ArtSource, PicturesAreWrittenAsPngOrTexture) {
     EXPECT_EQ(odd->At(15, 7).r, 255);
     EXPECT_EQ(odd->At(15, 7).a, 0x80);
     EXPECT_TRUE(Art::WritePicture(*odd, dir + "/odd.tga", error)) << error;
+    // A palette picture's texture holds a byte or half a byte a texel, and its preview the palette's colours.
+    auto few = Draw("few.art", "canvas 64 64 FF0000\nrect 0 0 32 64 0000FF\npalette 16\n", error);
+    ASSERT_NE(few, nullptr) << error;
+    ASSERT_TRUE(Art::WritePicture(*few, dir + "/few.tga", error)) << error;
+    EXPECT_LT(std::filesystem::file_size(dir + "/few.tga"), 64u * 64u);
+    ASSERT_TRUE(Art::WritePicture(*few, dir + "/few.png", error)) << error;
+    ASSERT_TRUE(Host::ReadPng(dir + "/few.png", back));
+    EXPECT_EQ(back.rgba, few->Pixels());  // two colours need no cut
 }
 
 }  // namespace
