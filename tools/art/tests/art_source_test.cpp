@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -224,6 +225,14 @@ TEST_F(ArtSource, PicturesAreWrittenAsPngOrTexture) {
     EXPECT_EQ(odd->At(15, 7).r, 255);
     EXPECT_EQ(odd->At(15, 7).a, 0x80);
     EXPECT_TRUE(Art::WritePicture(*odd, dir + "/odd.tga", error)) << error;
+    // A palette picture's texture holds a byte or half a byte a texel, and its preview the palette's colours.
+    auto few = Draw("few.art", "canvas 64 64 FF0000\nrect 0 0 32 64 0000FF\npalette 16\n", error);
+    ASSERT_NE(few, nullptr) << error;
+    ASSERT_TRUE(Art::WritePicture(*few, dir + "/few.tga", error)) << error;
+    EXPECT_LT(std::filesystem::file_size(dir + "/few.tga"), 64u * 64u);
+    ASSERT_TRUE(Art::WritePicture(*few, dir + "/few.png", error)) << error;
+    ASSERT_TRUE(Host::ReadPng(dir + "/few.png", back));
+    EXPECT_EQ(back.rgba, few->Pixels());  // two colours need no cut
 }
 
 // A texture kept through a palette holds what its PNG shows, as the console's texture unit reads the
