@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "bench/gx_gl_peer.h"
 #include "platform/gx/gx_recording.h"
 #include "platform/gx/png_image.h"
@@ -108,6 +110,16 @@ double ProcessSeconds() {
     return static_cast<double>(now.tv_sec) + 1.0e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// The process's task switches so far, all its threads': the sleeps, and the times other work took a core.
+struct Switches {
+    double slept = 0.0, preempted = 0.0;
+};
+Switches SwitchesSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {static_cast<double>(usage.ru_nvcsw), static_cast<double>(usage.ru_nivcsw)};
+}
+
 // Frames per second of CPU time, all drawing threads together: on a machine whose other work keeps the
 // cores busy the wall-clock rates measure that work too, this one does not (on one thread it is the rate
 // of one core of its own).
@@ -144,12 +156,14 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
     const std::uint64_t pixels = DisplayPixels(*replay, threads);
     Host::GXRasteriser rasteriser;
     rasteriser.SetThreads(threads);
+    const Switches switchesStart = SwitchesSoFar();
     const double cpuStart = ProcessSeconds();
     for (auto _ : state) {
         Host::ReplayGX(*replay, rasteriser);
         benchmark::DoNotOptimize(rasteriser.Display().rgba.data());
     }
     const double cpu = ProcessSeconds() - cpuStart;
+    const Switches switches = SwitchesSoFar();
     CpuRate(state, replay->displayCopies, cpu);
     // The rate on free cores: the work outside the bands as it ran, and of each band run only its slowest
     // band, all in CPU time, so the machine's load does not enter it.
@@ -161,6 +175,9 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
     const double frames = static_cast<double>(state.iterations()) * replay->displayCopies;
     state.counters["band_cpu_ms_per_frame"] = 1.0e3 * bands.all / frames;
     state.counters["other_cpu_ms_per_frame"] = 1.0e3 * (cpu - bands.all) / frames;
+    // Task switches a frame: the drawing threads' sleeps between runs, and the times other work took a core.
+    state.counters["sleeps_per_frame"] = (switches.slept - switchesStart.slept) / frames;
+    state.counters["preemptions_per_frame"] = (switches.preempted - switchesStart.preempted) / frames;
     Rates(state, replay->displayCopies, pixels);
     state.counters["triangles_per_frame"] = static_cast<double>(rasteriser.TrianglesDrawn()) /
                                             (static_cast<double>(state.iterations()) * replay->displayCopies);

@@ -10,10 +10,6 @@
 namespace Host {
 namespace {
 
-std::uintptr_t Address(std::uint32_t low, std::uint32_t high) {
-    return static_cast<std::uintptr_t>(static_cast<std::uint64_t>(high) << 32 | low);
-}
-
 bool Inside(const std::vector<GXRasteriser::MemoryRange>& memory, std::uintptr_t at, std::size_t size) {
     return at != 0 && GXRasteriser::InRanges(memory, reinterpret_cast<const void*>(at), size);
 }
@@ -70,8 +66,9 @@ void HoldFrame(std::span<const std::uint32_t> frame, GXArrayBases& arrays,
     };
     ForEachCommand(frame, [&](GXOp op, std::span<const std::uint32_t> args) {
         arrays.See(op, args);
-        if (op == GXOp::CallDisplayList && args.size() >= 3 && Inside(memory, Address(args[0], args[1]), args[2])) {
-            const std::size_t offset = copy(Address(args[0], args[1]), args[2]);
+        if (op == GXOp::CallDisplayList && args.size() >= 3 &&
+            Inside(memory, GXArgAddress(args[0], args[1]), args[2])) {
+            const std::size_t offset = copy(GXArgAddress(args[0], args[1]), args[2]);
             const std::size_t at = held.size() + 1;
             put(op, args);
             patches.push_back({at, offset});
@@ -80,8 +77,8 @@ void HoldFrame(std::span<const std::uint32_t> frame, GXArrayBases& arrays,
         const IndexedLoad load = LoadOf(op, args);
         if (load.bytes != 0 && args.size() >= 2) {
             const GXArrayBases::Base& base = arrays.mBases[load.array];
-            const std::uintptr_t at = Address(base.low, base.high) + std::uintptr_t{args[0]} * base.stride;
-            if (Address(base.low, base.high) != 0 && Inside(memory, at, load.bytes)) {
+            const std::uintptr_t at = GXArgAddress(base.low, base.high) + std::uintptr_t{args[0]} * base.stride;
+            if (GXArgAddress(base.low, base.high) != 0 && Inside(memory, at, load.bytes)) {
                 // The array pointed at the copy for the load of its first entry, then back.
                 const std::size_t offset = copy(at, load.bytes);
                 const std::uint32_t toCopy[] = {load.array, 0, 0, base.stride};

@@ -7,10 +7,6 @@
 namespace Host {
 namespace {
 
-std::uintptr_t Address(std::uint32_t low, std::uint32_t high) {
-    return static_cast<std::uintptr_t>((static_cast<std::uint64_t>(high) << 32) | low);
-}
-
 GXFrameReach::Range ByteRange(std::uintptr_t at, std::size_t count) {
     return {at, at + count};
 }
@@ -105,7 +101,7 @@ void GXFrameReach::See(GXOp op, std::span<const std::uint32_t> args) {
             mTouched = true;
             return;
         case GXOp::CopyTex:
-            mFrame.textures.push_back({true, ByteRange(Address(word(0), word(1)), mState.TexCopyBytes())});
+            mFrame.textures.push_back({true, ByteRange(GXArgAddress(word(0), word(1)), mState.TexCopyBytes())});
             mTouched = true;
             return;
         case GXOp::CopyDisp:

@@ -93,6 +93,11 @@ struct GXCall {
     bool operator==(const GXCall&) const = default;
 };
 
+// The host pointer a call's two words (low, high) carry.
+[[nodiscard]] constexpr std::uintptr_t GXArgAddress(std::uint32_t low, std::uint32_t high) {
+    return static_cast<std::uintptr_t>(static_cast<std::uint64_t>(high) << 32 | low);
+}
+
 // Appends a command to the CPU FIFO, or counts an overflow when it does not fit.
 void GXWrite(GXOp op, const std::uint32_t* args, std::uint16_t count);
 
