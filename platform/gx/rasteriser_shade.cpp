@@ -1463,15 +1463,23 @@ struct PixelWalk {
 // The walk with everything it calls inlined, once for any x86-64 on four lanes and once for the processors
 // with AVX2 on eight (eight-lane vectors; four-lane minimum, maximum and multiply of 32-bit integers, byte
 // shuffles, three-operand forms). Both do the same IEEE arithmetic in the same order, and nothing is fused
-// (-ffp-contract=off), so they draw the same pixels.
-[[gnu::flatten]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target,
+// (-ffp-contract=off), so they draw the same pixels, inlined or not. Under the sanitizers the walk is left as
+// it is written: inlined whole it draws at half the speed there (its one frame holds every local of the walk
+// with their guards, set up at each triangle) and takes minutes to compile. An attribute cannot be chosen
+// by a constant, so a macro names it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VANTOR_FLATTEN_WALK
+#else
+#define VANTOR_FLATTEN_WALK gnu::flatten
+#endif
+[[VANTOR_FLATTEN_WALK]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target,
                                            GXBand band) {
     PixelWalk<4>::Draw(state, tri, target, band);
 }
 
 // GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and draws with the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
+[[VANTOR_FLATTEN_WALK, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
                                                                     const GXTarget& target, GXBand band) {
     PixelWalk<8>::Draw(state, tri, target, band);
 }
@@ -1481,6 +1489,7 @@ struct PixelWalk {
     return __builtin_cpu_supports("x86-64-v3") != 0;
 }
 #endif
+#undef VANTOR_FLATTEN_WALK
 
 }  // namespace
 
