@@ -1463,10 +1463,12 @@ struct PixelWalk {
 // The walk with everything it calls inlined, once for any x86-64 on four lanes and once for the processors
 // with AVX2 on eight (eight-lane vectors; four-lane minimum, maximum and multiply of 32-bit integers, byte
 // shuffles, three-operand forms). Both do the same IEEE arithmetic in the same order, and nothing is fused
-// (-ffp-contract=off), so they draw the same pixels, inlined or not. Under the sanitizers the walk is left as
-// it is written: inlined whole it draws at half the speed there (its one frame holds every local of the walk
-// with their guards, set up at each triangle) and takes minutes to compile. An attribute cannot be chosen
-// by a constant, so a macro names it.
+// (-ffp-contract=off), so they draw the same pixels, inlined or not. The eight-lane walk must be inlined
+// whole: a function it called outside the target would pass its eight-lane vectors another way. Under the
+// sanitizers the four-lane walk, which they draw with unless a test asks for the processor's path, is left
+// as it is written: inlined whole it draws at half the speed there (its one frame holds every local of the
+// walk with their guards, set up at each triangle) and takes minutes to compile. An attribute cannot be
+// chosen by a constant, so a macro names it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VANTOR_FLATTEN_WALK
 #else
@@ -1479,7 +1481,7 @@ struct PixelWalk {
 
 // GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and draws with the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[VANTOR_FLATTEN_WALK, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
                                                                     const GXTarget& target, GXBand band) {
     PixelWalk<8>::Draw(state, tri, target, band);
 }
