@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 
+#include "platform/gx/gx_draw.h"
+#include "platform/gx/texel_decode.h"
 #include "tools/formats/shape_writer.h"
 #include "tools/formats/texture_image_writer.h"
 
@@ -20,12 +22,8 @@ using Channels = std::array<int, 4>;  // r, g, b, a
 
 // What the console shows for an RGB5A3 word.
 Channels DecodeWord(const std::uint16_t word) {
-    if ((word & 0x8000) != 0) {
-        const auto five = [](const int v) { return v << 3 | v >> 2; };
-        return {five(word >> 10 & 31), five(word >> 5 & 31), five(word & 31), 255};
-    }
-    const int a = word >> 12 & 7;
-    return {(word >> 8 & 15) * 17, (word >> 4 & 15) * 17, (word & 15) * 17, a << 5 | a << 2 | a >> 1};
+    const Host::GXRgba c = Host::GXDecodeEntry(GX_TL_RGB5A3, word);
+    return {c.r, c.g, c.b, c.a};
 }
 
 // How far apart two colours look once blended: a clear pixel's colour does not count.
