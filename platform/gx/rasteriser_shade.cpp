@@ -1474,8 +1474,8 @@ struct PixelWalk {
 #else
 #define VANTOR_FLATTEN_WALK gnu::flatten
 #endif
-[[VANTOR_FLATTEN_WALK]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target,
-                                           GXBand band) {
+[[VANTOR_FLATTEN_WALK]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri,
+                                                  const GXTarget& target, GXBand band) {
     PixelWalk<4>::Draw(state, tri, target, band);
 }
 

@@ -106,7 +106,7 @@ std::string PointAtButton(const char* x, const char* y, const int rest) {
 }
 
 std::string BootQuestions(const int slowerAnswer) {
-    return Step(300, "DOWN") + Step(10, "A") +                 // the autosave warning
+    return Step(300, "DOWN") + Step(10, "A") +                // the autosave warning
            Step(200 + slowerAnswer, "DOWN") + Step(10, "A");  // the ledger's notice on an empty save root
 }
 

@@ -59,8 +59,7 @@ std::string TakeSquares(const std::vector<std::pair<const char*, const char*>>& 
 
 // The seeded game. The positions are those of the squares lit for the pick on the board's overhead view.
 std::string Script() {
-    std::string script = quick_play_script::FromTheBoot() +
-                         quick_play_script::ToTheFirstResults() + Turns(11);
+    std::string script = quick_play_script::FromTheBoot() + quick_play_script::ToTheFirstResults() + Turns(11);
     // The third round: the person owes the two squares it holds, the only ones lit; the question's first
     // button gives them.
     script += TurnUponAPick("quick_person_owes") + PickSquare("-0.328", "-0.41") + Picture(5, "owed_first") +

@@ -115,8 +115,7 @@ protected:
 // The seeded game: the person comes last in the first round's mini-game, Get Out of Jail, so picks last, the die
 // the computer seats left it.
 TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBoardAndPodiumAreHeard) {
-    const std::string script = quick_play_script::FromTheBoot() +
-                               quick_play_script::ToTheFirstResults() +
+    const std::string script = quick_play_script::FromTheBoot() + quick_play_script::ToTheFirstResults() +
                                classic_person_script::Picture(15, "quick_script_podium") +
                                quick_play_script::PickTheLastDie() + quick_play_script::AnswerOn(30);
     const program_process::ProcessRun run =
