@@ -22,14 +22,14 @@ TSAN_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 # The sanitizer build and its tests, then the tests of threaded code and short runs of the whole engine and
 # mini-game programs, built and run with ThreadSanitizer.
 # Every header compiled on its own (the header check) shares the sanitizer build's run, filling its cores.
-# The soak's whole games in the tests play the optimised program, built before they run; it plays the
-# sanitizer tree's disc (the same bytes) rather than building the tools and writing the disc again. A
-# release tree configured by make play writes its own again.
+# The program tests and the soak's whole games start the optimised programs, built before they run; they
+# play the sanitizer tree's disc (the same bytes) rather than building the tools and writing the disc again.
+# A release tree configured by make play writes its own again.
 test: deps-play+test
 	cmake --preset ci >/dev/null
 	cmake --build --preset ci -j $(JOBS) --target all vantor_header_check
 	cmake --preset release -DVANTOR_DISC_FROM=ci >/dev/null
-	cmake --build --preset release -j $(JOBS) --target vantor
+	cmake --build --preset release -j $(JOBS) --target vantor vantor-classic vantor-minigame
 	ctest --preset ci -j $(JOBS)
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)

@@ -39,6 +39,13 @@ for t in tests:
     for kv in props.get("ENVIRONMENT", []):
         k, _, v = kv.partition("=")
         env[k] = v
+    # Only the "set" operation of CTest's environment modifications is used here.
+    for kv in props.get("ENVIRONMENT_MODIFICATION", []):
+        k, _, op = kv.partition("=")
+        kind, _, v = op.partition(":")
+        if kind != "set":
+            sys.exit(f"{name}: environment modification {kv} is not a set")
+        env[k] = v
     entries.append({
         "name": name,
         "command": t["command"],

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 
@@ -27,12 +28,12 @@ TEST(BoardMusicProgramTest, TheThemesMainMusicLoopsItsTuneOnTheBoardWithTheBirds
     const fs::path root = fs::temp_directory_path() / ("vantor-board-music-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "sound");
-    const std::string script = classic_person_script::BootQuestions() +
-                               classic_person_script::FourSeatsFromTheSplash() + "0 600 -\n";
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-edition=tellus",
-         "-sound=" + (root / "sound").string(), "-MaxFrames=2700"},
-        script, 600);
+    const std::string script =
+        classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash() + "0 600 -\n";
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-edition=tellus", "-sound=" + (root / "sound").string(), "-MaxFrames=2700"},
+                                    script, 600);
     EXPECT_EQ(run.status, 1) << run.err;
     wav::Sound mix;
     std::string error;

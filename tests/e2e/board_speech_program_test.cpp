@@ -16,6 +16,7 @@
 #include "platform/gx/png_image.h"
 #include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/wav_measure.h"
@@ -42,10 +43,10 @@ TEST(BoardSpeechProgramTest, TheMusicIsDuckedUnderThePresentersLineAndComesBackA
     for (int i = 0; i < 8; ++i) {
         script += classic_person_script::Step(58, "A");
     }
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-edition=tellus",
-         "-sound=" + (root / "sound").string(), "-MaxFrames=3300"},
-        script, 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-edition=tellus", "-sound=" + (root / "sound").string(), "-MaxFrames=3300"},
+                                    script, 600);
     wav::Sound mix;
     std::string error;
     const bool read = wav::Read((root / "sound" / "mix.wav").string(), mix, &error);
@@ -116,8 +117,12 @@ Host::GXPicture RollLineFrame(const char* language, std::string& log) {
     for (int i = 0; i < 8; ++i) {
         script += classic_person_script::Step(58, "A");
     }
-    std::vector<std::string> argv = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
-                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+    std::vector<std::string> argv = {program_paths::Vantor(),
+                                     "-NoFMV",
+                                     "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(),
+                                     "-frameat=1",
+                                     "-edition=tellus",
                                      "-MaxFrames=3000"};
     if (language[0] != 0) {
         argv.push_back(std::string("-Language=") + language);

@@ -12,6 +12,7 @@
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -58,10 +59,11 @@ TEST(ClassicBuildingProgramTest, APersonBuildsAHouseOnEachSquareOfASetAndSellsOn
         script += PlayOnPatiently();
     }
     const std::filesystem::path root = SaveRoot("vantor-classic-building");
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=" + std::to_string(kSeed), "-MaxFrames=26000"},
-        script + BuildAndSell(), 1500);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     "-RandomNumberSeed=" + std::to_string(kSeed), "-MaxFrames=26000"},
+                                    script + BuildAndSell(), 1500);
     const std::string& log = run.err;
     const std::size_t first = log.find("Player 1 bought Cinder Yard");
     ASSERT_NE(first, std::string::npos) << log;

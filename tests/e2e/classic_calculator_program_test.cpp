@@ -10,6 +10,7 @@
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -46,9 +47,9 @@ std::string TypeTheCash() {
 TEST(ClassicCalculatorProgramTest, APersonTypesTheCashAskedOfATradingPartner) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-calculator");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
-         "-MaxFrames=9000"},
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+         classic_person_script::SeedOption(classic_person_script::kLaunchedSeed), "-MaxFrames=9000"},
         FourSeatsFromTheBoot() + ToTheFirstAccounts() + TypeTheCash(), 600);
     const std::string& log = run.err;
     const std::size_t chosen = log.find("Player 1 chose Player 2 to trade with");

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 
 namespace classic_game_program_e2e {  // unity builds join the end-to-end tests' files
@@ -58,8 +59,8 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
 TEST(ClassicGameFramesTest, OnlyTheChosenFramesAreWritten) {
     const std::string frames = SaveRoot("vantor-chosen-frames");
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + frames + "-save", "-frames=" + frames,
-                                     "-frameat=30,4,30", "-MaxFrames=40"},
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + frames + "-save",
+                                     "-frames=" + frames, "-frameat=30,4,30", "-MaxFrames=40"},
                                     "0 20 picture boot\n", 300);
     EXPECT_EQ(run.status, 1) << run.err;
     std::vector<std::string> written;
@@ -70,14 +71,15 @@ TEST(ClassicGameFramesTest, OnlyTheChosenFramesAreWritten) {
     EXPECT_EQ(written, (std::vector<std::string>{"boot.png", "frame_000004.png", "frame_000030.png"}));
     // Without -frames the script's picture is named as not written, and the run goes on.
     const program_process::ProcessRun unwritten = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + frames + "-save", "-MaxFrames=30"}, "0 20 picture boot\n", 300);
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + frames + "-save", "-MaxFrames=30"}, "0 20 picture boot\n",
+        300);
     EXPECT_EQ(unwritten.status, 1) << unwritten.err;
     EXPECT_NE(unwritten.err.find("picture boot is not written"), std::string::npos) << unwritten.err;
     std::filesystem::remove_all(frames);
     std::filesystem::remove_all(frames + "-save");
     for (const char* list : {"-frameat=", "-frameat=4,,30", "-frameat=4;30", "-frameat=-4"}) {
         const program_process::ProcessRun refused =
-            program_process::RunProcess({VANTOR_PROGRAM, "-frames=" + frames, list, "-MaxFrames=40"}, {}, 60);
+            program_process::RunProcess({program_paths::Vantor(), "-frames=" + frames, list, "-MaxFrames=40"}, {}, 60);
         EXPECT_EQ(refused.status, 2) << list << "\n" << refused.err;
         EXPECT_NE(refused.err.find("frameat needs the numbers of the frames to write"), std::string::npos)
             << refused.err;
@@ -249,7 +251,7 @@ TEST(ClassicGameProgramTest, InAGameOfTwoAPersonWaitsForEachQuestionAndEndsItsGo
         script += PlayOn();
     }
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=4000"}, script, 600);
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=4000"}, script, 600);
     std::filesystem::remove_all(save);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t connected = run.err.find("Player 2 successfully connected");
@@ -274,8 +276,8 @@ TEST(ClassicGameProgramTest, APersonGoesFromTheTitleThroughTheGameSelectsLaunchT
     for (int i = 0; i < 32; ++i) {
         script += Step(58, "A");  // the tutorial's hints and the rolls
     }
-    const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-MaxFrames=6400"}, script, 600);
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + save, "-MaxFrames=6400"}, script, 600);
     std::filesystem::remove_all(save);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t launch = run.err.find("OSExecl(/vantor.dol, -edition=tellus)");

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -51,11 +52,12 @@ constexpr std::int32_t kJailSeed = 102390;
 
 JailRun PlayToTheJail(const char* name, const std::string& answer) {
     const std::filesystem::path root = classic_person_script::SaveRoot(name);
-    JailRun jail{program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
-                                              "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
-                                              "-RandomNumberSeed=" + std::to_string(kJailSeed), "-MaxFrames=14000"},
-                                             ToTheJailQuestion(answer), 600),
-                 root / "frames"};
+    JailRun jail{
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     "-RandomNumberSeed=" + std::to_string(kJailSeed), "-MaxFrames=14000"},
+                                    ToTheJailQuestion(answer), 600),
+        root / "frames"};
     return jail;
 }
 
@@ -155,10 +157,11 @@ TEST(ClassicJailProgramTest, APersonUsesItsCardToLeaveJail) {
         script += PlayOnPatiently();
     }
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-jail-card");
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=" + std::to_string(kPardonSeed), "-MaxFrames=24000"},
-        script, 1500);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     "-RandomNumberSeed=" + std::to_string(kPardonSeed), "-MaxFrames=24000"},
+                                    script, 1500);
     const std::string& log = run.err;
     const std::size_t drew = log.find("Player 1 drew XK_Ziruru_GetOutOfJail");
     ASSERT_NE(drew, std::string::npos) << "the person never drew the pardon\n" << log;

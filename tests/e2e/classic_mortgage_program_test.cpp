@@ -12,6 +12,7 @@
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -58,9 +59,9 @@ std::string MortgageAndLiftByThePad() {
 TEST(ClassicMortgageProgramTest, APersonMortgagesASquareInTheAccountsAndLiftsTheMortgage) {
     const std::filesystem::path root = SaveRoot("vantor-classic-mortgage");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
-         "-MaxFrames=9500"},
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+         classic_person_script::SeedOption(classic_person_script::kLaunchedSeed), "-MaxFrames=9500"},
         FourSeatsFromTheBoot() + ToTheFirstAccounts() + MortgageAndLift(), 900);
     const std::string& log = run.err;
     const std::size_t picked = log.find("Tile selected 5", log.find("Started New accounts"));
@@ -85,7 +86,7 @@ TEST(ClassicMortgageProgramTest, APersonMortgagesASquareInTheAccountsAndLiftsThe
 TEST(ClassicMortgageProgramTest, WithThePadAPersonMortgagesTheSquareLiftsTheMortgageAndLeavesTheAccounts) {
     const std::filesystem::path root = SaveRoot("vantor-classic-mortgage-pad");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-edition=tellus",
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(), "-edition=tellus",
          classic_person_script::SeedOption(classic_person_script::kLaunchedSeed), "-MaxFrames=9500"},
         FourSeatsFromTheBoot() + ToTheFirstAccounts() + MortgageAndLiftByThePad(), 900);
     const std::string& log = run.err;

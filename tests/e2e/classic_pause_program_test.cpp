@@ -16,6 +16,7 @@
 #include "platform/gx/png_image.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -39,9 +40,9 @@ TEST(ClassicPauseProgramTest, APersonPausesGoesOnAndQuitsToTheTitle) {
                                Step(600, "A") +                      // the title
                                Step(300, "A");                       // the game select: the Tellus edition
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
-         "-MaxFrames=5000"},
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+         classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed), "-MaxFrames=5000"},
         script, 600);
     const std::string& log = run.err;
     const std::size_t paused = log.find("The game is paused by player 1");
@@ -77,9 +78,9 @@ std::vector<unsigned char> SavedProfileImage(const std::filesystem::path& root) 
         userHeader = (userHeader << 8) | bytes[header + 8 + i];
     }
     const std::size_t body = header + kFileHeaderSize + userHeader;
-    return body < bytes.size() ? std::vector<unsigned char>(bytes.begin() + static_cast<std::ptrdiff_t>(body),
-                                                            bytes.end())
-                               : std::vector<unsigned char>{};
+    return body < bytes.size()
+               ? std::vector<unsigned char>(bytes.begin() + static_cast<std::ptrdiff_t>(body), bytes.end())
+               : std::vector<unsigned char>{};
 }
 
 // The options' change, accepted from the pause menu, runs the save with its two questions; when they close
@@ -89,18 +90,18 @@ TEST(ClassicPauseProgramTest, APersonChangesAnOptionFromThePauseMenuSavesAndGoes
     constexpr const char* kQuestion = "classic_pause_options_overwrite";
     const std::string script = classic_person_script::TwoSeatsFromTheBoot() + Until(3000, "Hint 38 shows") +
                                Step(60, "A") + Until(600, "Press A to roll dice") + Step(30, "PLUS") +
-                               Step(60, "DOWN") + Step(20, "A") +    // the options
-                               Step(100, "UP") + Step(20, "A") +     // subtitles the other way
-                               Step(20, "DOWN") + Step(20, "A") +    // accepted
-                               Picture(100, kQuestion) +             // "Write over it?"
-                               Step(10, "RIGHT") + Step(20, "A") +   // yes
-                               Step(100, "A") +                      // the ledger's notice: carry on
-                               Step(100, "UP") + Step(20, "A") +     // the pause menu, on its options: go on
+                               Step(60, "DOWN") + Step(20, "A") +            // the options
+                               Step(100, "UP") + Step(20, "A") +             // subtitles the other way
+                               Step(20, "DOWN") + Step(20, "A") +            // accepted
+                               Picture(100, kQuestion) +                     // "Write over it?"
+                               Step(10, "RIGHT") + Step(20, "A") +           // yes
+                               Step(100, "A") +                              // the ledger's notice: carry on
+                               Step(100, "UP") + Step(20, "A") +             // the pause menu, on its options: go on
                                Step(100, "A") + Until(4000, "starts a go");  // the roll for the order of play
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
-         "-MaxFrames=7000"},
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+         classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed), "-MaxFrames=7000"},
         script, 600);
     const std::string& log = run.err;
     const std::size_t paused = log.find("The game is paused by player 1");

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "tests/e2e/program_paths.h"
+
 namespace classic_person_script {
 
 // Waits `frames` with nothing held, then presses the buttons for two frames.
@@ -57,7 +59,7 @@ program_process::ProcessRun PlayLaunched(const char* name, const std::string& th
         script += Step(58, "A");
     }
     program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus",
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + save, "-edition=tellus",
                                      SeedOption(kLaunchedSeed), "-MaxFrames=" + std::to_string(maxFrames)},
                                     script + then, 600);
     std::filesystem::remove_all(save);

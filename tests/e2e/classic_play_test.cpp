@@ -17,6 +17,7 @@
 #include "game/rules/board/tile.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden.h"
 
@@ -380,7 +381,7 @@ TEST(ClassicPlay, TheReadmesKeyScriptPlaysAGameToItsEnd) {
         keys += "a1bb";
     }
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_CLASSIC_PROGRAM, "-NumPlayers=1", "-RandomNumberSeed=9"}, keys);
+        program_process::RunProcess({program_paths::Classic(), "-NumPlayers=1", "-RandomNumberSeed=9"}, keys);
     ASSERT_EQ(run.status, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
     EXPECT_NE(run.out.find("\nFinal standings\n1. "), std::string::npos);
     for (const char* shown : {"[A] Auction (puts it up for auction)   [B] Buy (buys it)",
@@ -394,7 +395,7 @@ TEST(ClassicPlay, TheReadmesKeyScriptPlaysAGameToItsEnd) {
     }
     // A computer seat's offer names the seat and the properties on each side.
     const program_process::ProcessRun offer = program_process::RunProcess(
-        {VANTOR_CLASSIC_PROGRAM, "-NumPlayers=1", "-RandomNumberSeed=3", "-MaxSteps=20000"}, keys);
+        {program_paths::Classic(), "-NumPlayers=1", "-RandomNumberSeed=3", "-MaxSteps=20000"}, keys);
     EXPECT_NE(offer.out.find("Trade offer from Player 3: you give Clocktower Rise and $110; you get Ashvale "
                              "Crescent.  [A] accept  [B] refuse\n"),
               std::string::npos);

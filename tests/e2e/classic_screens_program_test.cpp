@@ -12,6 +12,7 @@
 
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -58,8 +59,9 @@ TEST(ClassicScreensProgramTest, ThePersonsFirstGoShowsEachScreenWhole) {
     const std::filesystem::path root = SaveRoot("vantor-classic-screens");
     const std::filesystem::path frames = root / "frames";
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + frames.string(), "-frameat=1",
-         "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed), "-MaxFrames=9000"},
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + frames.string(),
+         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
+         "-MaxFrames=9000"},
         FourSeatsFromTheBoot() + ToTheFirstAccountsWithPictures() + TheAccountsAndThePier(), 900);
     const std::string& log = run.err;
     ASSERT_NE(log.find("Do you want to buy Brindle Pier?"), std::string::npos) << log;
@@ -82,8 +84,9 @@ TEST(ClassicScreensProgramTest, TheOrderOfPlayNamesTheFirstPlayerOnce) {
     const std::filesystem::path root = SaveRoot("vantor-classic-order");
     const std::filesystem::path frames = root / "frames";
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + frames.string(), "-frameat=1",
-         "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed), "-MaxFrames=4000"},
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + frames.string(),
+         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
+         "-MaxFrames=4000"},
         TwoSeatsFromTheBoot() + Until(600, "Hint 38 shows") + Step(20, "RIGHT") + Step(10, "A") +
             Until(300, "Press A to roll dice") + Step(10, "A") + Picture(290, "screens_order_of_play") + "0 2 RIGHT\n" +
             Step(10, "A") + Until(600, "Player 1 starts a go|Player 2 starts a go"),

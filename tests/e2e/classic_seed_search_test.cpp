@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 
 namespace classic_seed_search_e2e {  // unity builds join the end-to-end tests' files
@@ -93,8 +94,8 @@ TEST(ClassicSeedSearch, DISABLED_ReportsSeedsWithThePersonsPardonAndJailOrAFullS
     for (int seed = from; seed <= to; ++seed) {
         const std::string save = classic_person_script::SaveRoot(("vantor-seed-" + std::to_string(seed)).c_str());
         const program_process::ProcessRun run = program_process::RunProcess(
-            {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-RandomNumberSeed=" + std::to_string(seed),
-             "-MaxFrames=" + std::to_string(4000 + goes * 400)},
+            {program_paths::Vantor(), "-NoFMV", "-saveroot=" + save, "-edition=tellus",
+             "-RandomNumberSeed=" + std::to_string(seed), "-MaxFrames=" + std::to_string(4000 + goes * 400)},
             script, 1800);
         std::filesystem::remove_all(save);
         std::printf("seed %d: %d goes;%s\n", seed, GoAt(run.err, std::string::npos), Findings(run.err).c_str());

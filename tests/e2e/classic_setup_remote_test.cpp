@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -26,11 +27,11 @@ using classic_person_script::Step;
 // twice keeps its last picture, so a screen seen again is pictured under a name of its own).
 std::string TurnTheCarousel() {
     return Step(100, "UP") + Picture(20, "setup_board_market_town") +  // nothing above takes the board button
-           Step(20, "RIGHT") + Picture(20, "setup_board_turned_right") +
-           Step(20, "LEFT") + Picture(20, "setup_board_turned_back") +  // Market Town again
-           Step(20, "LEFT") + Picture(20, "setup_board_first") +        // the Tellus board, the first
-           Step(20, "LEFT") + Picture(20, "setup_board_wrapped") +      // round to the last
-           Step(20, "RIGHT") + Picture(20, "setup_board");              // and on to the first again
+           Step(20, "RIGHT") + Picture(20, "setup_board_turned_right") + Step(20, "LEFT") +
+           Picture(20, "setup_board_turned_back") +                 // Market Town again
+           Step(20, "LEFT") + Picture(20, "setup_board_first") +    // the Tellus board, the first
+           Step(20, "LEFT") + Picture(20, "setup_board_wrapped") +  // round to the last
+           Step(20, "RIGHT") + Picture(20, "setup_board");          // and on to the first again
 }
 
 // The first seat lights its Next button: left to Back, up to "Change name". The keyboard lights Done: up five
@@ -54,9 +55,9 @@ std::string SetUpScript() {
            // left to its minus and down to OK.
            Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "RIGHT") + Step(20, "A") +
            Picture(30, "setup_house_rules") + Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "LEFT") +
-           Step(20, "DOWN") + Step(20, "A") +
-           Step(100, "RIGHT") + Step(20, "A") +  // from the house-rules button right to Start
-           Picture(400, "setup_flyby");          // no press: the intro goes on to the board by itself
+           Step(20, "DOWN") + Step(20, "A") + Step(100, "RIGHT") +
+           Step(20, "A") +               // from the house-rules button right to Start
+           Picture(400, "setup_flyby");  // no press: the intro goes on to the board by itself
 }
 
 // Each picture the script writes and the golden picture of its screen.
@@ -83,10 +84,11 @@ TEST(ClassicSetUpProgramTest, ARemoteWalksFromTheTellusSplashToTheGamesStart) {
     const std::string script = SetUpScript() + Step(10, "A") + Presses(30, 58, "A");
     // The seed the clock gave this game when the script was written, named: the game does not hang on the
     // frame it loads in.
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=164490", "-MaxFrames=6500"},
-        script, 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     "-RandomNumberSeed=164490", "-MaxFrames=6500"},
+                                    script, 600);
     EXPECT_EQ(run.status, 1) << run.err;
     for (const auto& [name, screen] : kPictures) {
         EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", screen, root / "frames", name)) << run.err;
@@ -123,8 +125,8 @@ std::string CountAndTokenScript() {
 TEST(ClassicSetUpProgramTest, TheDpadsCountIsLitAndEveryTokenHasItsPicture) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-count");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=1700"},
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-MaxFrames=1700"},
         CountAndTokenScript(), 600);
     EXPECT_EQ(run.status, 1) << run.err;
     for (const char* name : {"setup_count", "setup_count_two", "setup_token_29"}) {
@@ -154,10 +156,11 @@ std::string LastTokensScript() {
 
 TEST(ClassicSetUpProgramTest, TheLastTokensTheSeatScreenOffersLoadAndWalkOnTheBoard) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-tokens");
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=119640", "-MaxFrames=6000"},
-        LastTokensScript(), 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     "-RandomNumberSeed=119640", "-MaxFrames=6000"},
+                                    LastTokensScript(), 600);
     EXPECT_EQ(run.status, 1) << run.err;
     // Each seat's piece stream is on the disc, and the person's piece plays.
     EXPECT_EQ(run.err.find("could not open chapters/standard/pieces_tellus/"), std::string::npos) << run.err;

@@ -11,6 +11,7 @@
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -53,7 +54,7 @@ struct OfferRun {
 OfferRun AnswerTheOffer(const char* name, const std::string& answer) {
     const std::filesystem::path root = classic_person_script::SaveRoot(name);
     return {program_process::RunProcess(
-                {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
                  "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
                  classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed), "-MaxFrames=26000"},
                 ToTheOffer(answer), 1700),

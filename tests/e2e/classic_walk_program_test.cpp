@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/game/sound_tables.h"
@@ -31,6 +31,7 @@
 #include "tests/e2e/money_log.h"
 #include "tests/e2e/pack_tones.h"
 #include "tests/e2e/picture_texts.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/wav_measure.h"
@@ -49,8 +50,8 @@ constexpr int kHeardFrames = 9000;
 // The boot with its movies, as the README's walk presses it, to the launched run's autosave warning.
 std::string TheBoot() {
     return Picture(120, "walk_legal_text") + Picture(270, "walk_autosave") + Step(10, "DOWN") + Step(10, "A") +
-           Picture(190, "walk_ledger") + Step(10, "DOWN") + Step(10, "A") + Picture(390, "walk_title") +
-           Step(10, "A") + Picture(190, "walk_game_select") + Step(10, "A") + Step(600, "DOWN") + Step(10, "A");
+           Picture(190, "walk_ledger") + Step(10, "DOWN") + Step(10, "A") + Picture(390, "walk_title") + Step(10, "A") +
+           Picture(190, "walk_game_select") + Step(10, "A") + Step(600, "DOWN") + Step(10, "A");
 }
 
 // From the splash: the passport opened and closed, the Tellus board, one remote and one person, the person's
@@ -61,16 +62,16 @@ std::string TheSetUp() {
     return Picture(200, "walk_splash") + Step(10, "A") + Step(100, "A") + Picture(360, "walk_passport") +
            Step(10, "B") + Step(100, "LEFT") + Picture(20, "walk_board") + Step(10, "A") + Picture(90, "walk_remotes") +
            Step(10, "A") + Picture(90, "walk_people") + Step(10, "A") + Picture(90, "walk_seat") + Step(10, "A") +
-           Step(100, "A") +                                                      // the computer's seat
-           Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") +     // the third seat's type
-           Picture(10, "walk_empty_seat") + Step(10, "A") +                       // to "Empty Seat"
+           Step(100, "A") +                                                           // the computer's seat
+           Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") +         // the third seat's type
+           Picture(10, "walk_empty_seat") + Step(10, "A") +                           // to "Empty Seat"
            Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A") +  // Next
-           Picture(179, "walk_summary") + Step(10, "UP") + Step(20, "A") +        // the house rules
+           Picture(179, "walk_summary") + Step(10, "UP") + Step(20, "A") +            // the house rules
            Picture(90, "walk_house_rules") + Step(10, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "A") +
-           Step(20, "A") +                                                        // the least starting cash
+           Step(20, "A") +  // the least starting cash
            Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "DOWN") + Picture(10, "walk_house_rules_set") +
-           Step(10, "A") +                                                        // OK
-           Step(100, "RIGHT") + Step(20, "A") +                                   // the summary's start
+           Step(10, "A") +                       // OK
+           Step(100, "RIGHT") + Step(20, "A") +  // the summary's start
            Until(3000, "The fly-by waits for Start") + Picture(40, "walk_flyby") + Step(10, "A");
 }
 
@@ -89,19 +90,18 @@ std::string TheSetsGo() {
            Picture(100, "walk_accounts") + Step(100, "RIGHT") + Step(20, "A") + Until(600, "Tile selected -2") +
            Picture(60, "walk_partner") + PointAndPress(180, "0.9", "-0.9", "A") + Until(600, "to trade with") +
            Picture(100, "walk_trade") + Step(10, "B") + Until(600, "Player 1 called the trade off") +
-           Step(100, "-") +                                                             // Cinder Yard's card
+           Step(100, "-") +  // Cinder Yard's card
            Point(200, "-0.43", "0.72") + Point(20, "-0.43", "0.72") + "0 2 A pointer -0.43 0.72\n" +
-           Until(300, "Tile selected 3") + Point(80, "0.9", "-0.95") + Picture(20, "walk_set_card") +
-           Step(20, "DOWN") + Step(30, "DOWN") + Step(30, "DOWN") + Picture(10, "walk_build_the_set") +
-           Step(10, "A") + Until(300, "is buying a house") + Picture(100, "walk_houses_built") + Step(60, "UP") +
-           Step(10, "UP") + Step(10, "UP") + Picture(10, "walk_card_close") + Step(10, "A") +
-           Step(100, "-") +                                                             // Brindle Pier's card
+           Until(300, "Tile selected 3") + Point(80, "0.9", "-0.95") + Picture(20, "walk_set_card") + Step(20, "DOWN") +
+           Step(30, "DOWN") + Step(30, "DOWN") + Picture(10, "walk_build_the_set") + Step(10, "A") +
+           Until(300, "is buying a house") + Picture(100, "walk_houses_built") + Step(60, "UP") + Step(10, "UP") +
+           Step(10, "UP") + Picture(10, "walk_card_close") + Step(10, "A") + Step(100, "-") +  // Brindle Pier's card
            Point(150, "-0.58", "0.44") + "0 2 A pointer -0.58 0.44\n" + Until(300, "Tile selected 5") +
            Point(80, "0.9", "-0.95") + Picture(20, "walk_pier_card") + Step(20, "DOWN") +
-           Picture(10, "walk_card_mortgage") + Step(10, "A") + Step(60, "RIGHT") + Picture(10, "walk_mortgage_question") +
-           Step(10, "A") + Until(300, "The bank paid") + Picture(40, "walk_mortgaged") + Step(60, "UP") + Step(10, "A") +
-           Step(60, "B") + Until(600, "Accounts or next turn?") + Step(40, "RIGHT") + Step(10, "RIGHT") +
-           Step(10, "A");
+           Picture(10, "walk_card_mortgage") + Step(10, "A") + Step(60, "RIGHT") +
+           Picture(10, "walk_mortgage_question") + Step(10, "A") + Until(300, "The bank paid") +
+           Picture(40, "walk_mortgaged") + Step(60, "UP") + Step(10, "A") + Step(60, "B") +
+           Until(600, "Accounts or next turn?") + Step(40, "RIGHT") + Step(10, "RIGHT") + Step(10, "A");
 }
 
 // At the roll of the person's next go, + pauses the game and the menu's first button carries on; A rolls.
@@ -131,14 +131,14 @@ std::string TheWatchers() {
 
 // The screens the walk keeps, in the order a person meets them.
 constexpr const char* kScreens[] = {
-    "walk_legal_text",    "walk_autosave",   "walk_ledger",        "walk_title",          "walk_game_select",
-    "walk_splash",        "walk_passport",   "walk_board",         "walk_remotes",        "walk_people",
-    "walk_seat",          "walk_empty_seat", "walk_summary",       "walk_house_rules",    "walk_house_rules_set",
-    "walk_flyby",         "walk_order",      "walk_card",          "walk_buy",            "walk_money_tag",
-    "walk_auction",       "walk_trade_offer", "walk_jail",         "walk_jail_question",  "walk_rent",
-    "walk_accounts",      "walk_partner",    "walk_trade",         "walk_set_card",       "walk_build_the_set",
-    "walk_houses_built",  "walk_card_close", "walk_pier_card",     "walk_card_mortgage",  "walk_mortgage_question",
-    "walk_mortgaged",     "walk_pause",      "walk_bankruptcy",    "walk_payoff",         "walk_title_again",
+    "walk_legal_text",   "walk_autosave",    "walk_ledger",     "walk_title",         "walk_game_select",
+    "walk_splash",       "walk_passport",    "walk_board",      "walk_remotes",       "walk_people",
+    "walk_seat",         "walk_empty_seat",  "walk_summary",    "walk_house_rules",   "walk_house_rules_set",
+    "walk_flyby",        "walk_order",       "walk_card",       "walk_buy",           "walk_money_tag",
+    "walk_auction",      "walk_trade_offer", "walk_jail",       "walk_jail_question", "walk_rent",
+    "walk_accounts",     "walk_partner",     "walk_trade",      "walk_set_card",      "walk_build_the_set",
+    "walk_houses_built", "walk_card_close",  "walk_pier_card",  "walk_card_mortgage", "walk_mortgage_question",
+    "walk_mortgaged",    "walk_pause",       "walk_bankruptcy", "walk_payoff",        "walk_title_again",
 };
 
 // The walk as the person and the watchers play it.
@@ -158,24 +158,37 @@ TEST(ClassicWalkProgramTest, AWholeGameFromTheBootToTheTitleAgainShowsEveryScree
     const std::filesystem::path root = SaveRoot("vantor-classic-walk");
     const std::filesystem::path frames = root / "frames";
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-saveroot=" + (root / "save").string(), "-frames=" + frames.string(), "-frameat=1",
+        {program_paths::Vantor(), "-saveroot=" + (root / "save").string(), "-frames=" + frames.string(), "-frameat=1",
          "-RandomNumberSeed=" + std::to_string(kSeed), "-MaxFrames=49000"},
         TheWalk(), 1700);
     const std::string& log = run.err;
 
     // The walk's steps, in its order; and what the game brought on the way.
-    ASSERT_EQ(program_process::FirstOutOfOrder(
-                  log, {"launched into the Tellus edition", "The fly-by waits for Start", "Hint 38 shows",
-                        "threw highest and goes first.", "Player 1 starts a go with 5000000", "Player 1 is in jail",
-                        "Pay to leave jail?", "Player 1 bought Tallow Lane", "Started New accounts",
-                        "Player 1 chose Player 2 to trade with", "Player 1 called the trade off", "Tile selected 3",
-                        "Player 1 is buying a house for 800000", "Tile selected 5", "The bank paid 900000 to player 1",
-                        "The game is paused by player 1", "The pause ends", "Declare bankruptcy?",
-                        "Player 1 went bankrupt", "The pay-off shows Player 2 the winner", "The pay-off ends the game",
-                        "The game is quit"}),
+    ASSERT_EQ(program_process::FirstOutOfOrder(log, {"launched into the Tellus edition",
+                                                     "The fly-by waits for Start",
+                                                     "Hint 38 shows",
+                                                     "threw highest and goes first.",
+                                                     "Player 1 starts a go with 5000000",
+                                                     "Player 1 is in jail",
+                                                     "Pay to leave jail?",
+                                                     "Player 1 bought Tallow Lane",
+                                                     "Started New accounts",
+                                                     "Player 1 chose Player 2 to trade with",
+                                                     "Player 1 called the trade off",
+                                                     "Tile selected 3",
+                                                     "Player 1 is buying a house for 800000",
+                                                     "Tile selected 5",
+                                                     "The bank paid 900000 to player 1",
+                                                     "The game is paused by player 1",
+                                                     "The pause ends",
+                                                     "Declare bankruptcy?",
+                                                     "Player 1 went bankrupt",
+                                                     "The pay-off shows Player 2 the winner",
+                                                     "The pay-off ends the game",
+                                                     "The game is quit"}),
               "");
-    for (const char* happened : {"Player 1 drew ", "Do you want to buy", "went to auction", "Player 1 pays Player 2 rent",
-                                 "Player 2 offered Player 1 a trade"}) {
+    for (const char* happened : {"Player 1 drew ", "Do you want to buy", "went to auction",
+                                 "Player 1 pays Player 2 rent", "Player 2 offered Player 1 a trade"}) {
         EXPECT_NE(log.find(happened), std::string::npos) << happened;
     }
     const std::size_t ended = log.find("The pay-off ends the game");
@@ -220,7 +233,7 @@ TEST(ClassicWalkProgramTest, TheSameWalkIsHeardWithTheMusicThePresentersLinesAnd
     const std::filesystem::path root = SaveRoot("vantor-classic-walk-sound");
     std::filesystem::create_directories(root / "sound");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-saveroot=" + (root / "save").string(), "-sound=" + (root / "sound").string(),
+        {program_paths::Vantor(), "-saveroot=" + (root / "save").string(), "-sound=" + (root / "sound").string(),
          "-RandomNumberSeed=" + std::to_string(kSeed), "-MaxFrames=" + std::to_string(kHeardFrames)},
         TheWalk(), 1200);
     const std::string& log = run.err;
@@ -273,8 +286,9 @@ TEST(ClassicWalkProgramTest, TheSameWalkIsHeardWithTheMusicThePresentersLinesAnd
     for (const std::int64_t onset : dice) {
         heardAt += " " + std::to_string((onset - music) / ms) + (spoken(onset) ? "(spoken)" : "");
     }
-    dice.erase(std::remove_if(dice.begin(), dice.end(), [&](const std::int64_t at) { return at < music || spoken(at); }),
-               dice.end());
+    dice.erase(
+        std::remove_if(dice.begin(), dice.end(), [&](const std::int64_t at) { return at < music || spoken(at); }),
+        dice.end());
     EXPECT_GE(dice.size(), rolls + 1) << "dice_fall heard at (ms from the board's music)" << heardAt;
     EXPECT_LE(dice.size(), rolls + 4) << "dice_fall heard at (ms from the board's music)" << heardAt;
     ASSERT_NE(log.find("went to auction"), std::string::npos) << "the walk heard no auction\n" << log;

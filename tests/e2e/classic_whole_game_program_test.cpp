@@ -17,12 +17,12 @@
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
 #include "tests/e2e/presenter_arrivals.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
 namespace classic_whole_game_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {
-
 
 // Remote 1 holds no button: it only waits for the screens that remote 0's answers bring and has them written.
 // The set-up's one remote disconnects it, and its script goes on all the same.
@@ -41,7 +41,7 @@ void ExpectTheFinishedGameNotOffered(const std::filesystem::path& root) {
                                classic_person_script::Step(300, "A") +  // the autosave warning, the splash
                                classic_person_script::Picture(60, "classic_relaunched");
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
                                      "-frames=" + (root / "relaunch").string(), "-edition=tellus", "-MaxFrames=900"},
                                     script, 600);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -52,18 +52,21 @@ void ExpectTheFinishedGameNotOffered(const std::filesystem::path& root) {
 
 // Plays the whole game from `start` (the script up to the edition's splash) with the program's `launch`
 // options, and checks it from the game's first go to the title after the pay-off, and its `pictures`.
-void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std::string>& launch,
-                                const bool pictures) {
+void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std::string>& launch, const bool pictures) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vantor-whole-game-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
-    std::string script = Pictures() + start + classic_person_script::TwoSeatsToTheSummary() +
-                         classic_person_script::LeastCashAndStart();
+    std::string script =
+        Pictures() + start + classic_person_script::TwoSeatsToTheSummary() + classic_person_script::LeastCashAndStart();
     for (int i = 0; i < 90; ++i) {
         script += classic_person_script::AnswerToBankruptcy();
     }
-    std::vector<std::string> args = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
-                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-MaxFrames=32000"};
+    std::vector<std::string> args = {program_paths::Vantor(),
+                                     "-NoFMV",
+                                     "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(),
+                                     "-frameat=1",
+                                     "-MaxFrames=32000"};
     args.insert(args.end(), launch.begin(), launch.end());
     const program_process::ProcessRun run = program_process::RunProcess(args, script, 1700);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -86,7 +89,8 @@ void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std:
     // The person's last answers after the game fall on the title: its A opens the game select, which
     // launches the Tellus edition again.
     EXPECT_NE(log.find("OSExecl(/vantor.dol, -edition=tellus)", ended), std::string::npos)
-        << "the title never came back\n" << log;
+        << "the title never came back\n"
+        << log;
     EXPECT_EQ(log.find(" starts a go with ", ended), std::string::npos) << log;
     const money_log::Check money = money_log::CheckCash(log.substr(0, ended), kLeastStartCash);
     EXPECT_GT(money.payments, 0);

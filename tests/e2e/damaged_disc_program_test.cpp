@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dvd/dvd.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_run_support.h"
 
 namespace damaged_disc_e2e {  // unity builds join the end-to-end tests' files
@@ -18,7 +19,7 @@ namespace {
 // The program headless on that disc, killed when it runs past the limit (a boot that stalls); its standard
 // error.
 program_run_support::CommandRun RunProgram(const std::filesystem::path& disc, const std::filesystem::path& save) {
-    return program_run_support::RunCommand("timeout -s KILL 240 " + std::string(VANTOR_PROGRAM) + " '-disc=" +
+    return program_run_support::RunCommand("timeout -s KILL 240 " + program_paths::Vantor() + " '-disc=" +
                                            disc.string() + "' '-saveroot=" + save.string() + "' 2>&1 >/dev/null");
 }
 

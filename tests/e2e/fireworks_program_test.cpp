@@ -13,6 +13,7 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -98,8 +99,9 @@ std::string Describe(const Colour& c) {
 TEST(FireworksProgramTest, APersonsWinOpensTheLapWithFireworksWhoseGlowLightsTheBoardWhileItLasts) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-fireworks");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=1", "-MaxFrames=20000"},
+        {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-RandomNumberSeed=1",
+         "-MaxFrames=20000"},
         LapPictures() + classic_person_script::BootQuestions() + TwoPeopleLeastCash() + Answers(60), 1700);
     EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run, back on the game select
     const std::string& log = run.err;

@@ -12,9 +12,10 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
-#include "tools/art/art_contact_sheet.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
+#include "tools/art/art_contact_sheet.h"
 
 namespace flat_frames_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -57,7 +58,7 @@ TEST(FlatFramesProgramTest, TheBootShowsNoFlatFrameButBlack) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-flat-boot");
     constexpr int kFrames = 140;
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
+        {program_paths::Vantor(), "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
          "-frameevery=1", "-MaxFrames=" + std::to_string(kFrames)},
         {}, 600);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -104,10 +105,10 @@ TEST(FlatFramesProgramTest, AnAuctionOpensBehindTheWipeWithNoFlatFrame) {
         names.emplace_back(name);
         script += std::string("0 1 picture ") + name + "\n";
     }
-    const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-RandomNumberSeed=1", "-saveroot=" + (root / "save").string(),
-                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-MaxFrames=12000"},
-                                    script, 1200);
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {program_paths::Vantor(), "-RandomNumberSeed=1", "-saveroot=" + (root / "save").string(),
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-MaxFrames=12000"},
+        script, 1200);
     EXPECT_EQ(run.status, 1) << run.err;
     ASSERT_NE(run.err.find("went to auction"), std::string::npos) << "no auction opened\n" << run.err;
     const std::vector<std::string> flat = FlatFrames(root / "frames", names);

@@ -17,6 +17,7 @@
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -28,8 +29,8 @@ namespace fs = std::filesystem;
 using pack_tones::kPackLevel;
 using pack_tones::kStepMs;
 using pack_tones::Onsets;
-using program_process::Occurrences;
 using pack_tones::TonesOf;
+using program_process::Occurrences;
 
 // The numbers the trace prints after each `what`, in order.
 std::vector<int> Numbers(const std::string& text, const std::string& what) {
@@ -51,7 +52,7 @@ protected:
 
     // Runs the program headless on the demo disc with the script, writing its sound; the mix, read.
     program_process::ProcessRun Run(std::vector<std::string> args, const std::string& script, wav::Sound& mix) {
-        args.insert(args.begin(), {VANTOR_PROGRAM, "-saveroot=" + (mRoot / "save").string(),
+        args.insert(args.begin(), {program_paths::Vantor(), "-saveroot=" + (mRoot / "save").string(),
                                    "-sound=" + (mRoot / "sound").string()});
         program_process::ProcessRun run = program_process::RunProcess(args, script, 600);
         std::string error;
@@ -142,9 +143,8 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
             std::copy_if(piece.begin(), piece.end(), std::back_inserter(within),
                          [from, to](const std::int64_t at) { return at > from && at < to; });
         }
-        const auto mover = std::max_element(heard.begin(), heard.end(), [](const auto& a, const auto& b) {
-            return a.size() < b.size();
-        });
+        const auto mover = std::max_element(heard.begin(), heard.end(),
+                                            [](const auto& a, const auto& b) { return a.size() < b.size(); });
         const auto hops = static_cast<int>(mover->size());
         if (roll + 5 < dice.size()) {
             EXPECT_EQ(hops, rolls[roll]) << "the landings after roll " << roll << " at " << from / ms << " ms";
@@ -159,8 +159,8 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
                 const bool withALanding = std::any_of(mover->begin(), mover->end(), [at, &mix](const std::int64_t hop) {
                     return std::abs(at - hop) <= mix.rate / 10;
                 });
-                EXPECT_TRUE(withALanding) << "a piece not moving heard alone at " << at / ms << " ms, after roll "
-                                          << roll;
+                EXPECT_TRUE(withALanding)
+                    << "a piece not moving heard alone at " << at / ms << " ms, after roll " << roll;
             }
         }
     }

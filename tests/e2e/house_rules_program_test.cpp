@@ -11,6 +11,7 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/money_log.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -58,18 +59,19 @@ TEST(HouseRulesProgramTest, APersonOpensTheHouseRulesFromTheSummaryAndTheGameSta
         // The summary lights its start button; the house-rules button is the one above it.
         Step(189, "UP") + Step(20, "A") +
         // The house rules light their OK button: up to the first rule's minus, right to its plus, A.
-        Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "RIGHT") + Step(20, "A") +
-        "0 30 picture " + kGolden + "\n" +
+        Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "RIGHT") + Step(20, "A") + "0 30 picture " +
+        kGolden + "\n" +
         // Down to the third rule's plus, left to its minus, down to OK, A: the rules are kept.
         Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "LEFT") + Step(20, "DOWN") + Step(20, "A") +
         // Back on the summary, from the house-rules button right to start (down is as near to back as to start).
         Step(100, "RIGHT") + Step(20, "A") + ThroughTheOpening();
     // The seed the clock gave this game when the script was written, named: the game does not hang on the
     // frame it loads in.
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=126940", "-MaxFrames=5000"},
-        script, 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     "-RandomNumberSeed=126940", "-MaxFrames=5000"},
+                                    script, 600);
     EXPECT_EQ(run.status, 1) << run.err;
 
     Host::GXPicture picture;
@@ -78,8 +80,7 @@ TEST(HouseRulesProgramTest, APersonOpensTheHouseRulesFromTheSummaryAndTheGameSta
 
     const std::size_t go = run.err.find(" starts a go with ");
     ASSERT_NE(go, std::string::npos) << "the game never began\n" << run.err;
-    EXPECT_EQ(run.err.substr(go + 18, run.err.find('\n', go) - go - 18), std::to_string(kRaisedStartCash))
-        << run.err;
+    EXPECT_EQ(run.err.substr(go + 18, run.err.find('\n', go) - go - 18), std::to_string(kRaisedStartCash)) << run.err;
     const money_log::Check money = money_log::CheckCash(run.err, kRaisedStartCash);
     EXPECT_EQ(money.failure, "");
     std::filesystem::remove_all(root);

@@ -34,6 +34,7 @@
 #include "platform/wpad/kpad.h"
 #include "platform/wpad/live_remotes.h"
 #include "platform/wpad/wpad_host.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/support/test_directory.h"
 
 extern char** environ;
@@ -367,7 +368,7 @@ TEST_F(LivePlayTest, TheWindowShowsTheFramesTheRasteriserWritesAndClosingItPower
     const std::filesystem::path frames = directory / "frames";
     Child game;
     ASSERT_TRUE(game.Start(
-        {VANTOR_PROGRAM, "-live", "-frames=" + frames.string(), "-saveroot=" + (directory / "save").string()},
+        {program_paths::Vantor(), "-live", "-frames=" + frames.string(), "-saveroot=" + (directory / "save").string()},
         DisplayEnvironment(), (directory / "out.txt").string(), (directory / "err.txt").string()));
     const Window window = WaitForWindow(game, 60s);
     ASSERT_NE(window, 0u) << ReadText(directory / "err.txt");
@@ -432,7 +433,7 @@ TEST_F(LivePlayTest, TheWindowShowsTheFramesTheRasteriserWritesAndClosingItPower
 
 TEST_F(LivePlayTest, KeysTypedInTheWindowPlayAHumanSeat) {
     Child game;
-    ASSERT_TRUE(game.Start({VANTOR_CLASSIC_PROGRAM, "-live", "-NumPlayers=1", "-RandomNumberSeed=7"},
+    ASSERT_TRUE(game.Start({program_paths::Classic(), "-live", "-NumPlayers=1", "-RandomNumberSeed=7"},
                            DisplayEnvironment(), (directory / "out.txt").string(), (directory / "err.txt").string()));
     const Window window = WaitForWindow(game, 60s);
     ASSERT_NE(window, 0u) << ReadText(directory / "err.txt");
@@ -517,8 +518,8 @@ TEST(LivePlay, WithoutADisplayTheLiveOptionSaysSoAndFails) {
     const std::filesystem::path directory = test_directory::Fresh("nodisplay");
     for (const char* driver : {"x11", ""}) {
         const std::vector<std::string> programs[] = {
-            {VANTOR_PROGRAM, "-live", "-saveroot=" + (directory / "save").string()},
-            {VANTOR_CLASSIC_PROGRAM, "-live", "-NumPlayers=1"}};
+            {program_paths::Vantor(), "-live", "-saveroot=" + (directory / "save").string()},
+            {program_paths::Classic(), "-live", "-NumPlayers=1"}};
         for (const std::vector<std::string>& program : programs) {
             Child game;
             ASSERT_TRUE(game.Start(program,

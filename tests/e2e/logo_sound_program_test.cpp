@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 
@@ -22,10 +23,10 @@ TEST(LogoSoundProgramTest, EachLogoMovieIsHeardFromItsOnsetForItsSecond) {
     const fs::path root = fs::temp_directory_path() / ("vantor-logo-sound-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "sound");
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-saveroot=" + (root / "save").string(), "-sound=" + (root / "sound").string(),
-         "-MaxFrames=150"},
-        {}, 300);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-saveroot=" + (root / "save").string(),
+                                     "-sound=" + (root / "sound").string(), "-MaxFrames=150"},
+                                    {}, 300);
     EXPECT_EQ(run.status, 1) << run.err;
     wav::Sound mix;
     std::string error;

@@ -15,6 +15,7 @@
 #include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/wav_measure.h"
@@ -72,7 +73,7 @@ TEST(MarketTownProgramTest, APersonPicksTheDefaultBoardAndHearsItsMusicAndAmbien
     // The seed the clock gave this game when the script was written, named: the game does not hang on the
     // frame it loads in.
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
                                      "-sound=" + (root / "sound").string(), "-frames=" + (root / "frames").string(),
                                      "-frameat=1", "-edition=tellus", "-RandomNumberSeed=101640", "-MaxFrames=6000"},
                                     script, 900);

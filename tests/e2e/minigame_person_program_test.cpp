@@ -11,6 +11,7 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -32,27 +33,27 @@ std::string PlayTheGameShown() {
 }
 
 std::string Script() {
-    return classic_person_script::BootQuestions() + Step(600, "A") +  // the title
-           // The d-pad lights the game select's first button; the mini-games are two below it.
-           Step(200, "DOWN") + Step(10, "DOWN") + Step(10, "A") +
-           Picture(150, "minigame_person_players") + Step(10, "A") +  // one player, lit first
+    return classic_person_script::BootQuestions() +
+           Step(600, "A") +  // the title
+                             // The d-pad lights the game select's first button; the mini-games are two below it.
+           Step(200, "DOWN") + Step(10, "DOWN") + Step(10, "A") + Picture(150, "minigame_person_players") +
+           Step(10, "A") +  // one player, lit first
            Picture(150, "minigame_person_choice") + PlayTheGameShown() +
            Presses(15, 28, "A") +                      // the intro, the instructions, and on through the game
            Picture(1000, "minigame_person_back") +     // its results gone, the carousel again
            PlayTheGameShown() + Presses(8, 28, "A") +  // the game again, into its play
            Step(60, "PLUS") + Picture(40, "minigame_person_pause") + Picture(20, "minigame_person_paused_on") +
            Step(10, "DOWN") + Step(10, "DOWN") + Step(10, "A") +  // the pause menu lights "Carry on" first
-           Picture(300, "minigame_person_left") +
-           Step(10, "B") + Picture(100, "minigame_person_players_back") +
+           Picture(300, "minigame_person_left") + Step(10, "B") + Picture(100, "minigame_person_players_back") +
            Step(10, "B") + Picture(150, "minigame_person_select_back");
 }
 
 TEST(MiniGamePersonProgramTest, APersonPlaysTheFirstGameLeavesItFromThePauseMenuAndGoesBackToTheGameSelect) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-minigame-person");
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-MaxFrames=4500"},
-        Script(), 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-MaxFrames=4500"},
+                                    Script(), 600);
     EXPECT_EQ(run.status, 1) << run.err;
     const auto read = [&root](const char* name) {
         Host::GXPicture picture;

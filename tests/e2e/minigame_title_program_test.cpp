@@ -13,6 +13,7 @@
 #include "game/minigames/framework/minigame_names.h"
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/saved_profile.h"
 #include "tests/support/golden_picture.h"
@@ -75,9 +76,10 @@ TEST(MiniGameTitleProgramTest, TheLitCarouselsAPlaysTheGameShownAndEveryUnlocked
     const std::filesystem::path save = root / "save";
     const std::filesystem::path frames = root / "frames";
     const auto run = [&](const std::string& script, const int maxFrames) {
-        return program_process::RunProcess({VANTOR_PROGRAM, "-saveroot=" + save.string(), "-frames=" + frames.string(),
-                                            "-frameat=1", "-MaxFrames=" + std::to_string(maxFrames)},
-                                           script, 600);
+        return program_process::RunProcess(
+            {program_paths::Vantor(), "-saveroot=" + save.string(), "-frames=" + frames.string(), "-frameat=1",
+             "-MaxFrames=" + std::to_string(maxFrames)},
+            script, 600);
     };
 
     // A new profile: A on the lit carousel plays the first game, the one it holds unlocked; the carousel's

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 
@@ -31,10 +32,10 @@ bool HearTheGameStart(const fs::path& root, const std::string& intro, wav::Sound
     fs::create_directories(root / "sound");
     const std::string script =
         classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash() + intro + "0 300 -\n";
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-edition=tellus",
-         "-sound=" + (root / "sound").string(), "-MaxFrames=2150"},
-        script, 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-edition=tellus", "-sound=" + (root / "sound").string(), "-MaxFrames=2150"},
+                                    script, 600);
     const bool read = wav::Read((root / "sound" / "mix.wav").string(), mix, &why);
     fs::remove_all(root);
     why += run.err;

@@ -14,6 +14,7 @@
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -39,11 +40,11 @@ protected:
 
     // Runs the program headless on the Tellus edition with the script, writing its sound.
     program_process::ProcessRun Run(const std::string& script, const int maxFrames) {
-        return program_process::RunProcess(
-            {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(), "-sound=" + (mRoot / "sound").string(),
-             "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
-             "-MaxFrames=" + std::to_string(maxFrames)},
-            script, 900);
+        return program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
+                                            "-sound=" + (mRoot / "sound").string(), "-edition=tellus",
+                                            classic_person_script::SeedOption(classic_person_script::kLaunchedSeed),
+                                            "-MaxFrames=" + std::to_string(maxFrames)},
+                                           script, 900);
     }
     wav::Sound Read(const std::string& name, const std::string& log) {
         wav::Sound sound;
@@ -71,10 +72,10 @@ std::string ToTheTrade() {
 // as it is pressed; "Offer the deal", 174 frames after the enter key, sounds "trading_deal".
 TEST_F(PersonSoundProgramTest, TheCalculatorsKeysAndTheDealOfferedSoundAsThePersonPressesThem) {
     const std::string script = ToTheTrade() + Point(200, "-0.6", "0.5") + PointAndPress(20, "-0.6", "0.5", "A") +
-                               PointAtButton("-0.17", "0.42") + Step(100, "-") +           // "Ask for coin"
+                               PointAtButton("-0.17", "0.42") + Step(100, "-") +                // "Ask for coin"
                                PointAtButton("-0.125", "0.166") + PointAtButton("0", "0.25") +  // 1, 0
                                PointAtButton("0", "0.25") + PointAtButton("0.125", "0.25") +    // 0, enter
-                               Step(100, "-") + PointAtButton("0.416", "0.527") +             // "Offer the deal"
+                               Step(100, "-") + PointAtButton("0.416", "0.527") +               // "Offer the deal"
                                Step(300, "-");
     const program_process::ProcessRun run = Run(script, 9000);
     const std::size_t cash = run.err.find("Player 2 is to pay 1000000 in the trade");

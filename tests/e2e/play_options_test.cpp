@@ -13,6 +13,7 @@
 #include "game/play/play_options.h"
 #include "game/rules/vantor.h"
 #include "platform/os/os_time.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/program_run_support.h"
 
@@ -159,80 +160,84 @@ TEST(ProgramOptions, EachProgramRefusesWhatItCannotUse) {
         int status;
         const char* reason;
     } cases[] = {
-        {{VANTOR_CLASSIC_PROGRAM, "-Seat=2"}, 2, "unknown option -Seat"},
-        {{VANTOR_CLASSIC_PROGRAM, "-NumPlayers=-1"}, 2, "NumPlayers needs a number from 0 to 4"},
-        {{VANTOR_CLASSIC_PROGRAM, "-Seats=2", "-NumPlayers=3"}, 2, "NumPlayers needs a number from 0 to 2"},
-        {{VANTOR_CLASSIC_PROGRAM, tooLong}, 2, "the command line is 607 characters long"},
-        {{VANTOR_MINIGAME_PROGRAM, "-Seats=2"}, 2, "unknown option -Seats"},
-        {{VANTOR_MINIGAME_PROGRAM, "-frames=" + (scratch / "plain" / "shots").string()}, 2, "cannot write frames"},
-        {{VANTOR_PROGRAM, "-NoStrap", "-Levls=easy"}, 2, "unknown option -Levls"},
-        {{VANTOR_PROGRAM, "extra"}, 2, "\"extra\" is not an option"},
-        {{VANTOR_PROGRAM, "-NumPlayers=5"}, 2, "NumPlayers needs a number from 0 to 4"},
-        {{VANTOR_PROGRAM, tooLong}, 2, "the command line is 607 characters long"},
-        {{VANTOR_PROGRAM, "-disc=" + (scratch / "missing").string()}, 1, "missing' does not exist"},
-        {{VANTOR_PROGRAM, "-disc=" + (scratch / "plain").string()}, 1, "plain' is not a directory"},
-        {{VANTOR_PROGRAM, "-disc=" + (scratch / "short-id").string()}, 1, "holds 2 bytes, fewer than the 4"},
-        {{VANTOR_PROGRAM, "-disc=" + (scratch / "zeroed-id").string()}, 1, "holds no game code: its byte 0 is 0x00"},
-        {{VANTOR_PROGRAM, "-disc="}, 2, "-disc needs a directory"},
-        {{VANTOR_PROGRAM, "-disc"}, 2, "-disc needs a directory"},
-        {{VANTOR_PROGRAM, "-saveroot="}, 2, "-saveroot needs a directory"},
-        {{VANTOR_PROGRAM, "-frames="}, 2, "-frames needs a directory"},
-        {{VANTOR_PROGRAM, "-frameevery=abc"}, 2, "-frameevery needs a whole number from 1, not \"abc\""},
-        {{VANTOR_PROGRAM, "-frameevery=0"}, 2, "-frameevery needs a whole number from 1"},
-        {{VANTOR_PROGRAM, "-frameevery=" + tooBig}, 2, "-frameevery needs a whole number from 1"},
-        {{VANTOR_PROGRAM, "-drawevery=0"}, 2, "-drawevery needs a whole number from 1"},
-        {{VANTOR_PROGRAM, "-drawevery=1", "-frames=" + missing}, 2, "-drawevery draws frames without writing them"},
-        {{VANTOR_PROGRAM, "-frameat=3,,4"}, 2, "-frameat needs the numbers of the frames"},
-        {{VANTOR_PROGRAM, "-sound=" + missing}, 2, "-sound needs a directory that exists"},
-        {{VANTOR_PROGRAM, "-sound="}, 2, "-sound needs a directory that exists"},
-        {{VANTOR_PROGRAM, "-live=yes"}, 2, "-live takes no value"},
-        {{VANTOR_PROGRAM, "-NoFMV=0"}, 2, "-NoFMV takes no value"},
-        {{VANTOR_PROGRAM, "-noaudio=1"}, 2, "-noaudio takes no value"},
-        {{VANTOR_PROGRAM, "-nomusic=1"}, 2, "-nomusic takes no value"},
-        {{VANTOR_PROGRAM, "-audiodebug=1"}, 2, "-audiodebug takes no value"},
-        {{VANTOR_PROGRAM, "-fullaudiodebug=1"}, 2, "-fullaudiodebug takes no value"},
-        {{VANTOR_PROGRAM, "-animtrace=1"}, 2, "-animtrace takes no value"},
-        {{VANTOR_PROGRAM, "-audiodebug2d=1"}, 2, "-audiodebug2d takes no value"},
-        {{VANTOR_PROGRAM, "-audiodebug3d=1"}, 2, "-audiodebug3d takes no value"},
-        {{VANTOR_PROGRAM, "-audiodebugmixer=1"}, 2, "-audiodebugmixer takes no value"},
-        {{VANTOR_PROGRAM, "-audioextpath=../up"}, 2, "-audioextpath needs a relative folder inside the disc"},
-        {{VANTOR_PROGRAM, "-audioextpath=/abs/"}, 2, "-audioextpath needs a relative folder inside the disc"},
-        {{VANTOR_PROGRAM, "-audioextpath="}, 2, "-audioextpath needs a relative folder inside the disc"},
-        {{VANTOR_PROGRAM, "-RandomNumberSeed=" + tooBig}, 2, "-RandomNumberSeed needs a whole number from"},
-        {{VANTOR_PROGRAM, "-RandomNumberSeed=seven"}, 2, "-RandomNumberSeed needs a whole number from"},
-        {{VANTOR_PROGRAM, "-RandomNumberSeed="}, 2, "-RandomNumberSeed needs a whole number from"},
-        {{VANTOR_PROGRAM, "-Language=XX-XX"}, 2, "-Language needs a language the game knows"},
-        {{VANTOR_PROGRAM, "-Language=fr-fr"}, 2, "-Language needs a language the game knows"},
-        {{VANTOR_PROGRAM, "-Language="}, 2, "-Language needs a language the game knows"},
-        {{VANTOR_PROGRAM, "-remotes="}, 2, "-remotes needs the file of a remote script"},
-        {{VANTOR_PROGRAM, "-remotes=" + missing}, 2, "missing"},
-        {{VANTOR_PROGRAM, "-MaxFrames=0"}, 2, "MaxFrames needs a whole number of frames from 1"},
-        {{VANTOR_PROGRAM, "-MaxFrames=" + tooBig}, 2, "MaxFrames needs a whole number of frames from 1"},
-        {{VANTOR_PROGRAM, "-edition=market"}, 2, "-edition needs the edition the program opens on"},
-        {{VANTOR_PROGRAM, "-edition"}, 2, "-edition needs the edition the program opens on"},
-        {{VANTOR_CLASSIC_PROGRAM, "-RandomNumberSeed=" + tooBig}, 2, "RandomNumberSeed needs a whole number"},
-        {{VANTOR_CLASSIC_PROGRAM, "-RandomNumberSeedRandom=1"}, 2, "-RandomNumberSeedRandom takes no value"},
-        {{VANTOR_CLASSIC_PROGRAM, "-live=1"}, 2, "-live takes no value"},
-        {{VANTOR_CLASSIC_PROGRAM, "-Seats=5"}, 2, "Seats needs a number from 2 to 4"},
-        {{VANTOR_CLASSIC_PROGRAM, "-Levels=easy,tough"}, 2, "Levels: give at most four of easy, medium and hard"},
-        {{VANTOR_CLASSIC_PROGRAM, "-disc="}, 2, "disc needs a directory"},
-        {{VANTOR_CLASSIC_PROGRAM, "-MaxSteps=0"}, 2, "MaxSteps needs a positive whole number"},
-        {{VANTOR_CLASSIC_PROGRAM, "-GameType=Chess"}, 2, "GameType needs Classic or QuickPlay"},
-        {{VANTOR_CLASSIC_PROGRAM, "-GameType=QuickPlay", "-QPGameMode=Slow"},
+        {{program_paths::Classic(), "-Seat=2"}, 2, "unknown option -Seat"},
+        {{program_paths::Classic(), "-NumPlayers=-1"}, 2, "NumPlayers needs a number from 0 to 4"},
+        {{program_paths::Classic(), "-Seats=2", "-NumPlayers=3"}, 2, "NumPlayers needs a number from 0 to 2"},
+        {{program_paths::Classic(), tooLong}, 2, "the command line is 607 characters long"},
+        {{program_paths::MiniGame(), "-Seats=2"}, 2, "unknown option -Seats"},
+        {{program_paths::MiniGame(), "-frames=" + (scratch / "plain" / "shots").string()}, 2, "cannot write frames"},
+        {{program_paths::Vantor(), "-NoStrap", "-Levls=easy"}, 2, "unknown option -Levls"},
+        {{program_paths::Vantor(), "extra"}, 2, "\"extra\" is not an option"},
+        {{program_paths::Vantor(), "-NumPlayers=5"}, 2, "NumPlayers needs a number from 0 to 4"},
+        {{program_paths::Vantor(), tooLong}, 2, "the command line is 607 characters long"},
+        {{program_paths::Vantor(), "-disc=" + (scratch / "missing").string()}, 1, "missing' does not exist"},
+        {{program_paths::Vantor(), "-disc=" + (scratch / "plain").string()}, 1, "plain' is not a directory"},
+        {{program_paths::Vantor(), "-disc=" + (scratch / "short-id").string()}, 1, "holds 2 bytes, fewer than the 4"},
+        {{program_paths::Vantor(), "-disc=" + (scratch / "zeroed-id").string()},
+         1,
+         "holds no game code: its byte 0 is 0x00"},
+        {{program_paths::Vantor(), "-disc="}, 2, "-disc needs a directory"},
+        {{program_paths::Vantor(), "-disc"}, 2, "-disc needs a directory"},
+        {{program_paths::Vantor(), "-saveroot="}, 2, "-saveroot needs a directory"},
+        {{program_paths::Vantor(), "-frames="}, 2, "-frames needs a directory"},
+        {{program_paths::Vantor(), "-frameevery=abc"}, 2, "-frameevery needs a whole number from 1, not \"abc\""},
+        {{program_paths::Vantor(), "-frameevery=0"}, 2, "-frameevery needs a whole number from 1"},
+        {{program_paths::Vantor(), "-frameevery=" + tooBig}, 2, "-frameevery needs a whole number from 1"},
+        {{program_paths::Vantor(), "-drawevery=0"}, 2, "-drawevery needs a whole number from 1"},
+        {{program_paths::Vantor(), "-drawevery=1", "-frames=" + missing},
+         2,
+         "-drawevery draws frames without writing them"},
+        {{program_paths::Vantor(), "-frameat=3,,4"}, 2, "-frameat needs the numbers of the frames"},
+        {{program_paths::Vantor(), "-sound=" + missing}, 2, "-sound needs a directory that exists"},
+        {{program_paths::Vantor(), "-sound="}, 2, "-sound needs a directory that exists"},
+        {{program_paths::Vantor(), "-live=yes"}, 2, "-live takes no value"},
+        {{program_paths::Vantor(), "-NoFMV=0"}, 2, "-NoFMV takes no value"},
+        {{program_paths::Vantor(), "-noaudio=1"}, 2, "-noaudio takes no value"},
+        {{program_paths::Vantor(), "-nomusic=1"}, 2, "-nomusic takes no value"},
+        {{program_paths::Vantor(), "-audiodebug=1"}, 2, "-audiodebug takes no value"},
+        {{program_paths::Vantor(), "-fullaudiodebug=1"}, 2, "-fullaudiodebug takes no value"},
+        {{program_paths::Vantor(), "-animtrace=1"}, 2, "-animtrace takes no value"},
+        {{program_paths::Vantor(), "-audiodebug2d=1"}, 2, "-audiodebug2d takes no value"},
+        {{program_paths::Vantor(), "-audiodebug3d=1"}, 2, "-audiodebug3d takes no value"},
+        {{program_paths::Vantor(), "-audiodebugmixer=1"}, 2, "-audiodebugmixer takes no value"},
+        {{program_paths::Vantor(), "-audioextpath=../up"}, 2, "-audioextpath needs a relative folder inside the disc"},
+        {{program_paths::Vantor(), "-audioextpath=/abs/"}, 2, "-audioextpath needs a relative folder inside the disc"},
+        {{program_paths::Vantor(), "-audioextpath="}, 2, "-audioextpath needs a relative folder inside the disc"},
+        {{program_paths::Vantor(), "-RandomNumberSeed=" + tooBig}, 2, "-RandomNumberSeed needs a whole number from"},
+        {{program_paths::Vantor(), "-RandomNumberSeed=seven"}, 2, "-RandomNumberSeed needs a whole number from"},
+        {{program_paths::Vantor(), "-RandomNumberSeed="}, 2, "-RandomNumberSeed needs a whole number from"},
+        {{program_paths::Vantor(), "-Language=XX-XX"}, 2, "-Language needs a language the game knows"},
+        {{program_paths::Vantor(), "-Language=fr-fr"}, 2, "-Language needs a language the game knows"},
+        {{program_paths::Vantor(), "-Language="}, 2, "-Language needs a language the game knows"},
+        {{program_paths::Vantor(), "-remotes="}, 2, "-remotes needs the file of a remote script"},
+        {{program_paths::Vantor(), "-remotes=" + missing}, 2, "missing"},
+        {{program_paths::Vantor(), "-MaxFrames=0"}, 2, "MaxFrames needs a whole number of frames from 1"},
+        {{program_paths::Vantor(), "-MaxFrames=" + tooBig}, 2, "MaxFrames needs a whole number of frames from 1"},
+        {{program_paths::Vantor(), "-edition=market"}, 2, "-edition needs the edition the program opens on"},
+        {{program_paths::Vantor(), "-edition"}, 2, "-edition needs the edition the program opens on"},
+        {{program_paths::Classic(), "-RandomNumberSeed=" + tooBig}, 2, "RandomNumberSeed needs a whole number"},
+        {{program_paths::Classic(), "-RandomNumberSeedRandom=1"}, 2, "-RandomNumberSeedRandom takes no value"},
+        {{program_paths::Classic(), "-live=1"}, 2, "-live takes no value"},
+        {{program_paths::Classic(), "-Seats=5"}, 2, "Seats needs a number from 2 to 4"},
+        {{program_paths::Classic(), "-Levels=easy,tough"}, 2, "Levels: give at most four of easy, medium and hard"},
+        {{program_paths::Classic(), "-disc="}, 2, "disc needs a directory"},
+        {{program_paths::Classic(), "-MaxSteps=0"}, 2, "MaxSteps needs a positive whole number"},
+        {{program_paths::Classic(), "-GameType=Chess"}, 2, "GameType needs Classic or QuickPlay"},
+        {{program_paths::Classic(), "-GameType=QuickPlay", "-QPGameMode=Slow"},
          2,
          "QPGameMode needs SuperQuick, Fast or Richest"},
-        {{VANTOR_MINIGAME_PROGRAM, "-RandomNumberSeed=" + tooBig}, 2, "RandomNumberSeed needs a whole number"},
-        {{VANTOR_MINIGAME_PROGRAM, "-Game=Chess"}, 2, "Game needs a number from 0 to 11 or one of"},
-        {{VANTOR_MINIGAME_PROGRAM, "-Players=5"}, 2, "Players needs a number from 2 to 4"},
-        {{VANTOR_MINIGAME_PROGRAM, "-Humans=4"}, 2, "Humans needs a list of players from 0 to 3"},
-        {{VANTOR_MINIGAME_PROGRAM, "-Wealth=1,2"}, 2, "Wealth needs one whole number a player"},
-        {{VANTOR_MINIGAME_PROGRAM, "-frames="}, 2, "frames needs a path"},
-        {{VANTOR_MINIGAME_PROGRAM, "-frameevery=abc"}, 2, "frameevery needs a whole number from 1"},
-        {{VANTOR_MINIGAME_PROGRAM, "-sound=" + missing}, 2, "sound needs a directory that exists"},
-        {{VANTOR_MINIGAME_PROGRAM, "-MaxFrames=0"}, 2, "MaxFrames needs a positive whole number"},
-        {{VANTOR_MINIGAME_PROGRAM, "-disc="}, 2, "disc needs a path"},
-        {{VANTOR_MINIGAME_PROGRAM, "-disc=" + missing}, 2, "missing' does not exist"},
-        {{VANTOR_MINIGAME_PROGRAM, "-disc=" + (scratch / "zeroed-id").string()}, 2, "holds no game code"},
+        {{program_paths::MiniGame(), "-RandomNumberSeed=" + tooBig}, 2, "RandomNumberSeed needs a whole number"},
+        {{program_paths::MiniGame(), "-Game=Chess"}, 2, "Game needs a number from 0 to 11 or one of"},
+        {{program_paths::MiniGame(), "-Players=5"}, 2, "Players needs a number from 2 to 4"},
+        {{program_paths::MiniGame(), "-Humans=4"}, 2, "Humans needs a list of players from 0 to 3"},
+        {{program_paths::MiniGame(), "-Wealth=1,2"}, 2, "Wealth needs one whole number a player"},
+        {{program_paths::MiniGame(), "-frames="}, 2, "frames needs a path"},
+        {{program_paths::MiniGame(), "-frameevery=abc"}, 2, "frameevery needs a whole number from 1"},
+        {{program_paths::MiniGame(), "-sound=" + missing}, 2, "sound needs a directory that exists"},
+        {{program_paths::MiniGame(), "-MaxFrames=0"}, 2, "MaxFrames needs a positive whole number"},
+        {{program_paths::MiniGame(), "-disc="}, 2, "disc needs a path"},
+        {{program_paths::MiniGame(), "-disc=" + missing}, 2, "missing' does not exist"},
+        {{program_paths::MiniGame(), "-disc=" + (scratch / "zeroed-id").string()}, 2, "holds no game code"},
     };
     for (const auto& c : cases) {
         const std::string label = c.argv[0].substr(c.argv[0].rfind('/') + 1) + " " + c.argv[1].substr(0, 40);
@@ -253,7 +258,8 @@ TEST(ProgramOptions, TheEngineProgramTakesTheAudioOptions) {
          "-audioextpath=patch/"},
         {"-noaudio", "-fullaudiodebug"}};
     for (const std::vector<std::string>& options : cases) {
-        std::vector<std::string> argv = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save.string(), "-MaxFrames=10"};
+        std::vector<std::string> argv = {program_paths::Vantor(), "-NoFMV", "-saveroot=" + save.string(),
+                                         "-MaxFrames=10"};
         argv.insert(argv.end(), options.begin(), options.end());
         const program_process::ProcessRun run = program_process::RunProcess(argv, {}, 120);
         EXPECT_EQ(run.status, 1) << options.front() << ": " << run.err;  // the frame limit ends the run
@@ -270,7 +276,8 @@ TEST(ProgramOptions, TheSoundDebugOptionsWriteNothingMore) {
     const std::filesystem::path save =
         std::filesystem::temp_directory_path() / ("vantor-audio-debug-" + std::to_string(::getpid()));
     const auto lines = [&](const std::vector<std::string>& options) {
-        std::vector<std::string> argv = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save.string(), "-MaxFrames=400"};
+        std::vector<std::string> argv = {program_paths::Vantor(), "-NoFMV", "-saveroot=" + save.string(),
+                                         "-MaxFrames=400"};
         argv.insert(argv.end(), options.begin(), options.end());
         const program_process::ProcessRun run = program_process::RunProcess(argv, {}, 120);
         std::filesystem::remove_all(save);
@@ -296,9 +303,9 @@ TEST(ProgramOptions, ADiscPathWithABlankIsKeptWhole) {
     std::filesystem::create_directories(scratch);
     const std::filesystem::path disc = scratch / "demo board";
     std::filesystem::create_directory_symlink(std::filesystem::absolute("data/demo"), disc);
-    const auto plain = program_process::RunProcess({VANTOR_CLASSIC_PROGRAM, "-RandomNumberSeed=3"});
+    const auto plain = program_process::RunProcess({program_paths::Classic(), "-RandomNumberSeed=3"});
     const auto blank =
-        program_process::RunProcess({VANTOR_CLASSIC_PROGRAM, "-RandomNumberSeed=3", "-disc=" + disc.string()});
+        program_process::RunProcess({program_paths::Classic(), "-RandomNumberSeed=3", "-disc=" + disc.string()});
     std::filesystem::remove_all(scratch);
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(blank.status, 0) << blank.err;

@@ -15,6 +15,7 @@
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
 #include "tests/e2e/presenter_footfalls.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 
@@ -52,10 +53,11 @@ TEST(PresenterFootstepsProgramTest, HisFootfallsAreHeardWhileHeWalksAndNoneWhile
     fs::create_directories(root / "sound");
     // The seed the clock gave this game when the script was written, named: the game does not hang on the
     // frame it loads in.
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-sound=" + (root / "sound").string(),
-         "-edition=tellus", "-RandomNumberSeed=102390", "-MaxFrames=" + std::to_string(kMaxFrames)},
-        ToTheFirstMoveAndBeyond(), 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-sound=" + (root / "sound").string(), "-edition=tellus",
+                                     "-RandomNumberSeed=102390", "-MaxFrames=" + std::to_string(kMaxFrames)},
+                                    ToTheFirstMoveAndBeyond(), 600);
     wav::Sound mix;
     std::string error;
     const bool read = wav::Read((root / "sound" / "mix.wav").string(), mix, &error);

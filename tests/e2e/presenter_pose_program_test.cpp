@@ -13,6 +13,7 @@
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/presenter_arrivals.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -99,11 +100,12 @@ std::string ToTheFirstMoveAndAWait() {
 
 TEST(PresenterPoseProgramTest, HisMoveBringsHimToTheSquareAndHisHatRisesAsHeRests) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-presenter-pose");
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
-         "-MaxFrames=" + std::to_string(kMaxFrames)},
-        ToTheFirstMoveAndAWait(), 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
+                                     "-MaxFrames=" + std::to_string(kMaxFrames)},
+                                    ToTheFirstMoveAndAWait(), 600);
     EXPECT_EQ(run.status, 1) << run.err;  // the script ends, and the run at its limit
 
     const std::vector<presenter_arrivals::Arrival> arrivals = presenter_arrivals::Read(run.err);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 
 namespace presenter_speech_e2e {  // unity builds join the end-to-end tests' files
@@ -111,9 +112,10 @@ TEST(PresenterSpeechProgramTest, EveryLineTheGameAsksOfThePresenterStartsWhereTh
     for (int go = 0; go < 40; ++go) {
         script += PlayOnPatiently();
     }
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + root, "-edition=tellus", "-RandomNumberSeed=1", "-MaxFrames=16000"},
-        script, 1200);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + root, "-edition=tellus",
+                                     "-RandomNumberSeed=1", "-MaxFrames=16000"},
+                                    script, 1200);
     const std::string& log = run.err;
     const SpeechTrace trace = ReadSpeech(log);
     ASSERT_FALSE(trace.queued.empty()) << "the presenter was never asked to speak\n" << log;

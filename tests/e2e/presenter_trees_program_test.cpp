@@ -18,6 +18,7 @@
 
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/presenter_arrivals.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 
 namespace presenter_trees_program_e2e {  // unity builds join the end-to-end tests' files
@@ -128,7 +129,7 @@ TEST(PresenterTreesProgramTest, TheGamesCallsAndValuesPlayEveryKindOfNodeOfHisTr
         script += classic_person_script::AnswerToBankruptcy();
     }
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
                                      "-edition=tellus", "-RandomNumberSeed=130240", "-MaxFrames=32000", "-animtrace"},
                                     script, 1700);
     std::filesystem::remove_all(root);

@@ -13,6 +13,7 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -86,12 +87,13 @@ struct WalkRun {
 
 WalkRun PlayToTheWalk(const char* name) {
     const std::filesystem::path root = classic_person_script::SaveRoot(name);
-    WalkRun walk{program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
-                                              "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
-                                              classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
-                                              "-MaxFrames=" + std::to_string(kMaxFrames)},
-                                             ToTheFirstMove(), 600),
-                 {}};
+    WalkRun walk{
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
+                                     "-MaxFrames=" + std::to_string(kMaxFrames)},
+                                    ToTheFirstMove(), 600),
+        {}};
     for (int i = 0; i < kPictures; ++i) {
         Host::GXPicture picture;
         if (!Host::ReadPng((root / "frames" / (Name(i) + ".png")).string(), picture)) {

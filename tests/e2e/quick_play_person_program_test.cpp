@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/quick_play_script.h"
 #include "tests/support/golden_picture.h"
@@ -51,8 +52,8 @@ std::string TurnUponAPick(const char* name) {
 std::string TakeSquares(const std::vector<std::pair<const char*, const char*>>& squares, const std::string& name) {
     std::string script;
     for (std::size_t i = 0; i < squares.size(); ++i) {
-        script += PickSquare(squares[i].first, squares[i].second) +
-                  Picture(10, (name + std::to_string(i)).c_str()) + "0 600 -\n";
+        script += PickSquare(squares[i].first, squares[i].second) + Picture(10, (name + std::to_string(i)).c_str()) +
+                  "0 600 -\n";
     }
     return script;
 }
@@ -71,8 +72,7 @@ std::string Script() {
               TakeSquares({{"-0.40", "0.772"}, {"0.397", "0.75"}, {"0.60", "0.518"}}, "taken_") + Turns(4);
     // The fourth round lands the person there again: Brindle Pier, Mariners Parade and Ropewalk.
     script += TurnUponAPick("takes_again") +
-              TakeSquares({{"-0.603", "0.487"}, {"0.6875", "0.371"}, {"-0.844", "0.170"}}, "taken_again_") +
-              Turns(2);
+              TakeSquares({{"-0.603", "0.487"}, {"0.6875", "0.371"}, {"-0.844", "0.170"}}, "taken_again_") + Turns(2);
     // Then the person owes a square twice: Cinder Yard, given, and once the title deed shown for it is put
     // away (with the pointer off the board), Highwater Terrace; a press on a square while the question is up
     // does nothing.
@@ -93,27 +93,25 @@ std::string Script() {
               Picture(40, "give_again_in_the_fifth") + Step(20, "DOWN") + Step(10, "A") + Turns(2);
     // Then two at once, Westwater Pier and Mariners Parade, each picked and looked at; the next turn's A gives
     // them.
-    script += TurnUponAPick("owes_two") + PickSquare("0.60", "0.518") + Picture(40, "owed_westwater") +
-              "0 600 -\n" + PickSquare("0.6875", "0.371") + Picture(40, "owed_mariners") + "0 600 -\n" + Turns(1);
+    script += TurnUponAPick("owes_two") + PickSquare("0.60", "0.518") + Picture(40, "owed_westwater") + "0 600 -\n" +
+              PickSquare("0.6875", "0.371") + Picture(40, "owed_mariners") + "0 600 -\n" + Turns(1);
     // Once a seat has built on Tallow Lane, one more: Ropewalk. The reminder stays up over the pick, and the
     // title deed shown for the square given is put away as before; then one more still: Tanners Close.
     script += Until(300, "playerprompt|Hint") + Picture(20, "owes_ropewalk") + PickSquare("-0.844", "0.170") +
               Picture(40, "give_ropewalk") + Step(20, "DOWN") + Step(10, "A");
     script += Until(300, "playerprompt|Hint") + Picture(20, "ropewalk_deed") + Point(30, "0", "-0.95") +
               Step(10, "DOWN") + Step(5, "A") + Picture(30, "owes_tanners") + PickSquare("-0.906", "0.058") +
-              Picture(40, "give_tanners") + Step(20, "DOWN") + Step(10, "A") + Picture(40, "given_tanners") +
-              Turns(1);
+              Picture(40, "give_tanners") + Step(20, "DOWN") + Step(10, "A") + Picture(40, "given_tanners") + Turns(1);
     // A computer seat lands on Guild Purse, and the person, the poorest, takes three squares back: Brindle Pier,
     // Mariners Parade and Ropewalk.
     script += TurnUponAPick("quick_person_takes_last") +
-              TakeSquares({{"-0.603", "0.487"}, {"0.6875", "0.371"}, {"-0.844", "0.170"}}, "taken_last_") +
-              Turns(4);
+              TakeSquares({{"-0.603", "0.487"}, {"0.6875", "0.371"}, {"-0.844", "0.170"}}, "taken_last_") + Turns(4);
     // The sixth and last round: the person owes a square, and gives Brindle Pier; once its deed is put away,
     // Ropewalk.
     script += TurnUponAPick("owes_in_the_last") + PickSquare("-0.603", "0.487") + Picture(40, "give_in_the_last") +
               Step(20, "DOWN") + Step(10, "A");
-    script += Until(300, "playerprompt|Hint") + Picture(20, "last_deed") + Point(30, "0", "-0.95") +
-              Step(10, "DOWN") + Step(5, "A") + Picture(30, "owes_last_again") + PickSquare("-0.844", "0.170") +
+    script += Until(300, "playerprompt|Hint") + Picture(20, "last_deed") + Point(30, "0", "-0.95") + Step(10, "DOWN") +
+              Step(5, "A") + Picture(30, "owes_last_again") + PickSquare("-0.844", "0.170") +
               Picture(40, "give_last_again") + Step(20, "DOWN") + Step(10, "A") + Picture(40, "given_last_again") +
               Turns(1);
     // A computer seat, the poorest now, takes three squares, and the person owes one more: Mariners Parade.
@@ -134,10 +132,11 @@ std::string EndPictures() {
 TEST(QuickPlayPersonProgramTest, APersonPlaysTheWholeGamePickingDiceAndSquaresWithThePointer) {
     const fs::path root = fs::temp_directory_path() / ("vantor-quick-person-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=richest", "-RandomNumberSeed=12", "-MaxFrames=53200"},
-        EndPictures() + Script(), 1700);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=richest",
+                                     "-RandomNumberSeed=12", "-MaxFrames=53200"},
+                                    EndPictures() + Script(), 1700);
     EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run
     const std::string& log = run.err;
 

@@ -20,6 +20,7 @@
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
 #include "tests/e2e/presenter_footfalls.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/quick_play_script.h"
 #include "tests/support/golden_picture.h"
@@ -119,7 +120,7 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
                                classic_person_script::Picture(15, "quick_script_podium") +
                                quick_play_script::PickTheLastDie() + quick_play_script::AnswerOn(30);
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
                                      "-sound=" + (mRoot / "sound").string(), "-frames=" + (mRoot / "frames").string(),
                                      "-frameat=1", "-edition=richest", "-RandomNumberSeed=11", "-MaxFrames=7700"},
                                     script, 900);

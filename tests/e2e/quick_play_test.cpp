@@ -14,6 +14,7 @@
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_run_support.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_directory.h"
@@ -136,7 +137,7 @@ TEST(QuickPlayDeathTest, EveryModeEndsWithItsInvariantsKept) {
 std::pair<int, std::string> RunQuickPlayProgram(const std::string& arguments) {
     const std::filesystem::path directory = test_directory::Fresh("quick-play-run");
     const program_run_support::CommandRun run = program_run_support::RunCommand(
-        "cd '" + directory.string() + "' && " + VANTOR_CLASSIC_PROGRAM + " " + arguments + " 2>/dev/null");
+        "cd '" + directory.string() + "' && " + program_paths::Classic() + " " + arguments + " 2>/dev/null");
     std::filesystem::remove_all(directory);
     return {run.status, run.output};
 }

@@ -17,6 +17,7 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -132,8 +133,8 @@ int ColourDistance(const std::filesystem::path& frames, const Patch& a, const Pa
 TEST(ReadmeWalkProgramTest, TheREADMEsPressesPlayFromTheBootThroughAGoAndThePauseToTheTitle) {
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-readme-walk");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(), "-frameat=1",
-         "-RandomNumberSeed=1", "-MaxFrames=13000"},
+        {program_paths::Vantor(), "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
+         "-frameat=1", "-RandomNumberSeed=1", "-MaxFrames=13000"},
         TheWalk() + ToTheFirstGo() + TheFirstGo() + ThePauseAndTheQuit(), 1500);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::string& log = run.err;
@@ -141,11 +142,11 @@ TEST(ReadmeWalkProgramTest, TheREADMEsPressesPlayFromTheBootThroughAGoAndThePaus
     ASSERT_EQ(program_process::FirstOutOfOrder(
                   log, {"launched into the Tellus edition", "The fly-by waits for Start", "Hint 38 shows",
                         "threw highest and goes first.", "Player 1 starts a go with 15000000",
-                        "Do you want to buy Brindle Pier?", "Player 1 paid 1800000 to the bank", "Accounts or next turn?",
-                        "Started New accounts", "Player 1 chose Player 2 to trade with", "Player 1 called the trade off",
-                        "Tile selected 5", "The bank paid 900000 to player 1", "Accounts or next turn?",
-                        "Player 2 starts a go", "The game is paused by player 1", "The pause ends",
-                        "The game is paused by player 1", "The game is quit"}),
+                        "Do you want to buy Brindle Pier?", "Player 1 paid 1800000 to the bank",
+                        "Accounts or next turn?", "Started New accounts", "Player 1 chose Player 2 to trade with",
+                        "Player 1 called the trade off", "Tile selected 5", "The bank paid 900000 to player 1",
+                        "Accounts or next turn?", "Player 2 starts a go", "The game is paused by player 1",
+                        "The pause ends", "The game is paused by player 1", "The game is quit"}),
               "");
     EXPECT_EQ(log.find("waited its frames"), std::string::npos) << log;
     for (const char* name :

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 
 namespace remote_script_program_e2e {  // unity builds join the end-to-end tests' files
@@ -26,7 +27,7 @@ protected:
 
     [[nodiscard]] program_process::ProcessRun Run(std::vector<std::string> options, const std::string& input = {},
                                                   const int timeoutSeconds = 120) const {
-        options.insert(options.begin(), {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string()});
+        options.insert(options.begin(), {program_paths::Vantor(), "-NoFMV", "-saveroot=" + (mRoot / "save").string()});
         return program_process::RunProcess(options, input, timeoutSeconds);
     }
 

@@ -13,6 +13,7 @@
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 
@@ -31,10 +32,8 @@ std::string ToTheRollPrompt() {
     for (int i = 0; i < 8; ++i) {
         script += Step(58, "A");
     }
-    return script +
-           Until(600, "Press A to roll dice|Player 2 starts a go|Player 3 starts a go|Player 4 starts a go") +
-           Step(10, "A") + Until(4000, "Player 1 starts a go") + Until(300, "Press A to roll dice") +
-           Step(200, "-");
+    return script + Until(600, "Press A to roll dice|Player 2 starts a go|Player 3 starts a go|Player 4 starts a go") +
+           Step(10, "A") + Until(4000, "Player 1 starts a go") + Until(300, "Press A to roll dice") + Step(200, "-");
 }
 
 TEST(RemoteSpeakerProgramTest, ThePersonsRemotePlaysTheirPromptSampleAsTheRollIsAskedFor) {
@@ -42,7 +41,7 @@ TEST(RemoteSpeakerProgramTest, ThePersonsRemotePlaysTheirPromptSampleAsTheRollIs
     fs::remove_all(root);
     fs::create_directories(root / "sound");
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
                                      "-sound=" + (root / "sound").string(), "-edition=tellus", "-MaxFrames=7000"},
                                     ToTheRollPrompt(), 900);
     ASSERT_NE(run.err.find("Press A to roll dice"), std::string::npos) << "the roll was never asked for\n" << run.err;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -26,10 +27,10 @@ constexpr std::uintmax_t kSaveFileBytes = 16384;
 // Runs the program on the save root with the script and compares each picture it writes with its golden one.
 void Boot(const std::filesystem::path& root, const std::string& script,
           const std::vector<std::pair<const char*, const char*>>& pictures) {
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-MaxFrames=1300"},
-        script, 300);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-MaxFrames=1300"},
+                                    script, 300);
     EXPECT_EQ(run.status, 1) << run.err;
     for (const auto& [name, screen] : pictures) {
         EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", screen, root / "frames", name)) << run.err;

@@ -11,6 +11,7 @@
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -56,11 +57,12 @@ TEST(ShadowProgramTest, ThePiecesOutlineLiesOnTheSquaresAwayFromTheSunWhileItHop
     const std::filesystem::path root = classic_person_script::SaveRoot("vantor-shadows");
     const std::string script =
         classic_person_script::TwoSeatsToThePersonsFirstMove() + Picture(20, "hopping") + Picture(90, "standing");
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
-         "-MaxFrames=" + std::to_string(kMaxFrames)},
-        script, 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     classic_person_script::SeedOption(classic_person_script::kTwoSeatsSeed),
+                                     "-MaxFrames=" + std::to_string(kMaxFrames)},
+                                    script, 600);
     EXPECT_EQ(run.status, 1) << run.err;  // the script ends, and the run at its limit
     EXPECT_EQ(run.err.find("is not modelled by the host"), std::string::npos) << run.err;
 

@@ -17,6 +17,7 @@
 #include "tests/e2e/board_music.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -41,7 +42,7 @@ protected:
 // 100 steps of 50 ms are 5 s: 1666 whole frames of 96 samples.
 TEST_F(SoundProgramTest, TheEngineProgramWritesItsMixAndSpeakersAlongItsClock) {
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
                                      "-sound=" + (mRoot / "sound").string(), "-MaxFrames=100"},
                                     {}, 300);
     EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run
@@ -84,7 +85,7 @@ TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneAndItsLoopThePacksPage
         out << "0 200 -\n0 2 DOWN\n0 10 -\n0 2 A\n0 150 -\n0 2 DOWN\n0 10 -\n0 2 A\n0 500 -\n";
     }
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-saveroot=" + (mRoot / "save").string(), "-sound=" + (mRoot / "sound").string(),
+        {program_paths::Vantor(), "-saveroot=" + (mRoot / "save").string(), "-sound=" + (mRoot / "sound").string(),
          "-remotes=" + script.string(), "-MaxFrames=900"},
         {}, 300);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -131,7 +132,7 @@ TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneAndItsLoopThePacksPage
 // A sound directory that is not there is refused before the run starts, with what the option wants.
 TEST_F(SoundProgramTest, ASoundDirectoryThatIsNotThereIsRefused) {
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
                                      "-sound=" + (mRoot / "missing").string(), "-MaxFrames=20"},
                                     {}, 300);
     EXPECT_EQ(run.status, 2) << run.err;
@@ -141,7 +142,8 @@ TEST_F(SoundProgramTest, ASoundDirectoryThatIsNotThereIsRefused) {
 
 TEST_F(SoundProgramTest, TheMiniGameProgramWritesItsMixToo) {
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=40", "-sound=" + (mRoot / "sound").string()}, {}, 300);
+        {program_paths::MiniGame(), "-Game=GoToJail", "-MaxFrames=40", "-sound=" + (mRoot / "sound").string()}, {},
+        300);
     wav::Sound mix;
     std::string error;
     ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
@@ -175,7 +177,7 @@ double Hiss(const wav::Sound& mix, const std::int64_t from, const std::int64_t t
 // stream carries the analysis), each at its own pitch.
 TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLine) {
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=1400", "-sound=" + (mRoot / "sound").string()}, {},
+        {program_paths::MiniGame(), "-Game=GoToJail", "-MaxFrames=1400", "-sound=" + (mRoot / "sound").string()}, {},
         300);
     wav::Sound mix;
     std::string error;
@@ -300,7 +302,7 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
 // the tune going on where it was.
 TEST_F(SoundProgramTest, HomeHoldsTheGamesSoundAndFadesTheMusicUntilTheMenuCloses) {
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-Humans=0", "-MaxFrames=1000",
+        program_process::RunProcess({program_paths::MiniGame(), "-Game=GoToJail", "-Humans=0", "-MaxFrames=1000",
                                      "-sound=" + (mRoot / "sound").string()},
                                     "0 100 -\n0 2 A\n0 100 -\n0 2 A\n0 200 -\n0 2 HOME\n0 600 -\n", 300);
     wav::Sound mix;
@@ -344,7 +346,7 @@ TEST_F(SoundProgramTest, HomeHoldsTheGamesSoundAndFadesTheMusicUntilTheMenuClose
 // `root`; false, with the program's log in `why`, when there is none.
 bool HearMiniGame(const char* game, const fs::path& root, wav::Sound& mix, std::string& why) {
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_MINIGAME_PROGRAM, std::string("-Game=") + game, "-MaxFrames=500",
+        program_process::RunProcess({program_paths::MiniGame(), std::string("-Game=") + game, "-MaxFrames=500",
                                      "-sound=" + (root / "sound").string()},
                                     {}, 300);
     if (wav::Read((root / "sound" / "mix.wav").string(), mix, &why)) {
@@ -473,7 +475,7 @@ int PhaseFrame(const std::string& err, const std::string& phase) {
 // hiss on every beat, reach all of these tones for a moment: only tenths clear of a hit are measured.
 TEST_F(SoundProgramTest, GoToJailsEngineRunsTillTheLastRunnerIsDoneAndTheRunnersAreHeard) {
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-Humans=0", "-MaxFrames=1400",
+        program_process::RunProcess({program_paths::MiniGame(), "-Game=GoToJail", "-Humans=0", "-MaxFrames=1400",
                                      "-sound=" + (mRoot / "sound").string()},
                                     "0 10 -\n0 1 A\n0 10 -\n0 1 A\n0 82 -\n0 400 - shake 3\n", 300);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -629,7 +631,7 @@ std::string ToTheBoard(const int frames) {
 // gap.
 TEST_F(SoundProgramTest, TheBoardsAmbienceLoopsUnderItsReverbWithoutAGap) {
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
+        program_process::RunProcess({program_paths::Vantor(), "-NoFMV", "-saveroot=" + (mRoot / "save").string(),
                                      "-edition=tellus", "-sound=" + (mRoot / "sound").string(), "-MaxFrames=2500"},
                                     ToTheBoard(400), 600);
     EXPECT_EQ(run.status, 1) << run.err;

@@ -18,6 +18,7 @@
 
 #include "audio/engine/codecs/snd_mt.h"
 #include "platform/dvd/dvd.h"
+#include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 
@@ -149,7 +150,8 @@ TEST(SpeechCodecProgramTest, TheDiscsSpeechIsInMtBlocksAndTheProgramPlaysItsLine
     const fs::path root = fs::temp_directory_path() / ("vantor-speech-codec-" + std::to_string(::getpid()));
     fs::create_directories(root / "sound");
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=150", "-sound=" + (root / "sound").string()}, {}, 300);
+        {program_paths::MiniGame(), "-Game=GoToJail", "-MaxFrames=150", "-sound=" + (root / "sound").string()}, {},
+        300);
     wav::Sound mix;
     std::string error;
     const bool read = wav::Read((root / "sound" / "mix.wav").string(), mix, &error);
