@@ -42,10 +42,14 @@ std::vector<std::int16_t> Sound::Channel(int channel, std::int64_t from, std::in
     const std::int64_t frames = Frames();
     to = to < 0 ? frames : std::min(to, frames);
     from = std::clamp<std::int64_t>(from, 0, to);
-    std::vector<std::int16_t> out;
-    out.reserve(static_cast<std::size_t>(to - from));
-    for (std::int64_t f = from; f < to; ++f) {
-        out.push_back(samples[static_cast<std::size_t>(f * channels + channel)]);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(to - from));
+    if (out.empty()) {
+        return out;
+    }
+    const std::int16_t* in = samples.data() + from * channels + channel;
+    for (std::int16_t& sample : out) {
+        sample = *in;
+        in += channels;
     }
     return out;
 }
@@ -111,23 +115,66 @@ int Peak(const std::vector<std::int16_t>& samples) {
     return peak;
 }
 
-double ToneLevel(const std::vector<std::int16_t>& samples, const int rate, const double hz) {
-    const std::size_t n = samples.size();
+namespace {
+
+// The tone's level over n samples a stride apart (one channel of an interleaved mix, read where it lies).
+double ToneLevelOf(const std::int16_t* samples, const std::size_t n, const std::ptrdiff_t stride, const int rate,
+                   const double hz) {
     if (n < 2 || rate <= 0) {
         return 0.0;
     }
     constexpr double kTwoPi = 6.283185307179586;
+    // The window's and the tone's angles grow by a fixed step a sample, so each is turned by one multiply of
+    // its step rather than by the library's cos and sin each sample (the sound tests measure millions of
+    // samples), and set afresh from the angle every 1,024 samples so that rounding does not build up.
+    struct Turn {
+        double c, s;
+        void By(const Turn& step) {
+            const double nc = c * step.c - s * step.s;
+            s = c * step.s + s * step.c;
+            c = nc;
+        }
+    };
+    const auto at = [](double angle) { return Turn{std::cos(angle), std::sin(angle)}; };
+    const double windowAngle = kTwoPi / static_cast<double>(n - 1);
+    const double toneAngle = kTwoPi * hz / rate;
+    const Turn windowStep = at(windowAngle), toneStep = at(toneAngle);
+    Turn window{1.0, 0.0}, tone{1.0, 0.0};
     double re = 0.0;
     double im = 0.0;
     double weights = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / static_cast<double>(n - 1));
-        const double phase = kTwoPi * hz * static_cast<double>(i) / rate;
-        re += w * samples[i] * std::cos(phase);
-        im -= w * samples[i] * std::sin(phase);
+        if (i % 1024 == 0) {
+            window = at(windowAngle * static_cast<double>(i));
+            tone = at(toneAngle * static_cast<double>(i));
+        }
+        const double w = 0.5 - 0.5 * window.c;
+        const double sample = samples[static_cast<std::ptrdiff_t>(i) * stride];
+        re += w * sample * tone.c;
+        im -= w * sample * tone.s;
         weights += w;
+        window.By(windowStep);
+        tone.By(toneStep);
     }
     return 2.0 * std::hypot(re, im) / weights;
+}
+
+// The 100 ms of one channel of the mix from frame `from`, clamped as Sound::Channel clamps.
+double ChannelToneLevelAt(const Sound& mix, const int channel, const double hz, const std::int64_t from) {
+    const std::int64_t frames = mix.Frames();
+    const std::int64_t to = std::min(from + 100 * (mix.rate / 1000), frames);
+    const std::int64_t start = std::clamp<std::int64_t>(from, 0, to);
+    if (to - start < 2 || channel < 0 || channel >= mix.channels) {
+        return 0.0;
+    }
+    return ToneLevelOf(mix.samples.data() + start * mix.channels + channel, static_cast<std::size_t>(to - start),
+                       mix.channels, mix.rate, hz);
+}
+
+}  // namespace
+
+double ToneLevel(const std::vector<std::int16_t>& samples, const int rate, const double hz) {
+    return ToneLevelOf(samples.data(), samples.size(), 1, rate, hz);
 }
 
 double PitchHz(const std::vector<std::int16_t>& samples, int rate, double minHz, double maxHz) {
@@ -145,7 +192,8 @@ double PitchHz(const std::vector<std::int16_t>& samples, int rate, double minHz,
     for (std::int64_t lag = std::max<std::int64_t>(shortest, 1); lag <= longest + 1; ++lag) {
         double sum = 0.0;
         for (std::int64_t i = 0; i + lag < n; ++i) {
-            sum += static_cast<double>(samples[static_cast<std::size_t>(i)]) * samples[static_cast<std::size_t>(i + lag)];
+            sum +=
+                static_cast<double>(samples[static_cast<std::size_t>(i)]) * samples[static_cast<std::size_t>(i + lag)];
         }
         score[static_cast<std::size_t>(lag)] = sum / static_cast<double>(n - lag);
     }
@@ -209,20 +257,19 @@ std::vector<Run> Gaps(const std::vector<std::int16_t>& samples, double threshold
 }
 
 double ToneLevelAt(const Sound& mix, const double hz, const std::int64_t from) {
-    return ToneLevel(mix.Channel(0, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
+    return ChannelToneLevelAt(mix, 0, hz, from);
 }
 
 double SpeakersToneLevelAt(const Sound& mix, const double hz, const std::int64_t from) {
     double energy = 0.0;
     for (int c = 0; c < mix.channels; ++c) {
-        const double level = ToneLevel(mix.Channel(c, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
+        const double level = ChannelToneLevelAt(mix, c, hz, from);
         energy += level * level;
     }
     return std::sqrt(energy);
 }
 
-std::int64_t HeldToneOnset(const Sound& mix, const double hz, const double level, const int stepMs,
-                           const int holdMs) {
+std::int64_t HeldToneOnset(const Sound& mix, const double hz, const double level, const int stepMs, const int holdMs) {
     const std::int64_t ms = mix.rate / 1000;
     const auto holds = [&](const std::int64_t at) {
         for (std::int64_t tenth = 0; tenth + 100 <= holdMs; tenth += 100) {
