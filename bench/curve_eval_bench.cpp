@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "animation/AnimManager/anim_curve.h"
+#include "animation/anim_manager/anim_curve.h"
 
 namespace {
 

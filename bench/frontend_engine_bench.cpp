@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_key_track.h"
-#include "frontend/engine/FEng/fe_maths.h"
-#include "frontend/engine/FEng/fe_memory.h"
-#include "frontend/engine/FEng/fe_multi_pool.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_game_interface.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_key_track.h"
+#include "frontend/engine/feng/fe_maths.h"
+#include "frontend/engine/feng/fe_memory.h"
+#include "frontend/engine/feng/fe_multi_pool.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/interfaces/fe_game_interface.h"
 #include "tools/formats/fng_writer.h"
 
 extern "C" void* __libc_malloc(std::size_t size);  // glibc's own, whatever the link put in front

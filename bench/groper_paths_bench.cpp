@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "effects/Gropers/groper_files.h"
-#include "effects/Gropers/groper_iterator.h"
-#include "effects/Gropers/groper_render_sc.h"
-#include "effects/Gropers/groper_shower.h"
-#include "effects/Gropers/gropers_registry.h"
+#include "effects/gropers/groper_files.h"
+#include "effects/gropers/groper_iterator.h"
+#include "effects/gropers/groper_render_sc.h"
+#include "effects/gropers/groper_shower.h"
+#include "effects/gropers/gropers_registry.h"
 #include "framework/clocks/clocks.h"
 #include "platform/gx/gx_display.h"
 #include "platform/vi/vi.h"

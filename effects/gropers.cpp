@@ -1,8 +1,8 @@
 #include "effects/gropers.h"
 
-#include "effects/Gropers/groper_render_sc.h"
-#include "effects/Gropers/groper_shower.h"
-#include "effects/Gropers/gropers_registry.h"
+#include "effects/gropers/groper_render_sc.h"
+#include "effects/gropers/groper_shower.h"
+#include "effects/gropers/gropers_registry.h"
 
 namespace GropersServiceDetail {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <numbers>
 
-#include "effects/PyraRuntime/particle_render.h"
 #include "effects/particle_random.h"
+#include "effects/pyra_runtime/particle_render.h"
 #include "foundation/maths/float_convert.h"
 
 struct cParticleWaveFormTable {

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "assets/manager/asset_manager.h"
-#include "effects/PyraRuntime/pyra_durations.h"
 #include "effects/particle_random.h"
+#include "effects/pyra_runtime/pyra_durations.h"
 #include "foundation/core/service.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"

@@ -1,11 +1,11 @@
 #include "effects/pyra_module.h"
 
 #include "assets/manager/asset_manager.h"
-#include "effects/ParticleRender/particle_render_sc.h"
-#include "effects/PyraRuntime/particle_effect_manager.h"
-#include "effects/PyraRuntime/pyra_asset_handlers.h"
-#include "effects/PyraRuntime/pyra_fx.h"
-#include "effects/PyraRuntime/pyra_scubi_effects.h"
+#include "effects/particle_render/particle_render_sc.h"
+#include "effects/pyra_runtime/particle_effect_manager.h"
+#include "effects/pyra_runtime/pyra_asset_handlers.h"
+#include "effects/pyra_runtime/pyra_fx.h"
+#include "effects/pyra_runtime/pyra_scubi_effects.h"
 #include "render/framework/render_scene.h"
 
 eCallResult cPyraModule::PreInit(QV::Allocator::ITaggedAllocator* allocator) {

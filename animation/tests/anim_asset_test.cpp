@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "animation/AnimManager/anim_manager.h"
-#include "animation/AnimManager/anim_smoother.h"
-#include "animation/AnimManager/brimbo_anim_player.h"
+#include "animation/anim_manager/anim_manager.h"
+#include "animation/anim_manager/anim_smoother.h"
+#include "animation/anim_manager/brimbo_anim_player.h"
 #include "foundation/hash/elf_hash.h"
 #include "platform/os/os_report.h"
 #include "tools/formats/anim_writer.h"

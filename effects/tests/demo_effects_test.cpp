@@ -13,10 +13,10 @@
 #include <set>
 #include <string>
 
-#include "effects/PyraRuntime/particle_descriptor.h"
-#include "effects/PyraRuntime/pyra_image_load.h"
-#include "effects/PyraRuntime/pyra_durations.h"
-#include "effects/PyraRuntime/pyra_links.h"
+#include "effects/pyra_runtime/particle_descriptor.h"
+#include "effects/pyra_runtime/pyra_durations.h"
+#include "effects/pyra_runtime/pyra_image_load.h"
+#include "effects/pyra_runtime/pyra_links.h"
 #include "effects/tests/console_image.h"
 #include "tools/formats/effect_text.h"
 #include "tools/formats/effect_writer.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "effects/Gropers/groper_files.h"
-#include "effects/Gropers/groper_render_sc.h"
-#include "effects/Gropers/groper_shower.h"
-#include "effects/PyraRuntime/pyra_fog.h"
+#include "effects/gropers/groper_files.h"
+#include "effects/gropers/groper_render_sc.h"
+#include "effects/gropers/groper_shower.h"
+#include "effects/pyra_runtime/pyra_fog.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "effects/tests/test_allocator.h"

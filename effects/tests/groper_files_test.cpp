@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "assets/manager/asset_manager.h"
-#include "effects/Gropers/groper_asset_handlers.h"
-#include "effects/Gropers/groper_files.h"
-#include "effects/Gropers/groper_model.h"
-#include "effects/Gropers/groper_module.h"
+#include "effects/gropers/groper_asset_handlers.h"
+#include "effects/gropers/groper_files.h"
+#include "effects/gropers/groper_model.h"
+#include "effects/gropers/groper_module.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/recording_groper_renderer.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/Gropers/groper_iterator.h"
+#include "effects/gropers/groper_iterator.h"
 #include "effects/particle_waveform.h"
 #include "effects/tests/recording_groper_renderer.h"
 

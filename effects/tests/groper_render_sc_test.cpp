@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "effects/Gropers/groper_render_sc.h"
+#include "effects/gropers/groper_render_sc.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "platform/os/os_report.h"
 #include "render/framework/layer_manager.h"

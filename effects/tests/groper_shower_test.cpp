@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "effects/Gropers/groper_render_sc.h"
-#include "effects/Gropers/groper_shower.h"
+#include "effects/gropers/groper_render_sc.h"
+#include "effects/gropers/groper_shower.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "platform/os/os_report.h"
 #include "render/framework/layer_manager.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/Gropers/groper_render_sc.h"
-#include "effects/Gropers/gropers_registry.h"
+#include "effects/gropers/groper_render_sc.h"
+#include "effects/gropers/gropers_registry.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/recording_groper_renderer.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/PyraRuntime/particle_render.h"
+#include "effects/pyra_runtime/particle_render.h"
 
 class NoDrawParticleRender final : public iParticleRender {
 public:

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "assets/manager/asset_manager.h"
-#include "effects/ParticleRender/particle_render_sc.h"
-#include "effects/PyraRuntime/particle_descriptor.h"
-#include "effects/PyraRuntime/particle_emitter.h"
+#include "effects/particle_render/particle_render_sc.h"
+#include "effects/pyra_runtime/particle_descriptor.h"
+#include "effects/pyra_runtime/particle_emitter.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "render/framework/models/model_asset_manager.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/ParticleRender/particle_render_sc.h"
-#include "effects/PyraRuntime/particle_descriptor.h"
-#include "effects/PyraRuntime/particle_emitter.h"
+#include "effects/particle_render/particle_render_sc.h"
+#include "effects/pyra_runtime/particle_descriptor.h"
+#include "effects/pyra_runtime/particle_emitter.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/frame_draws.h"
 #include "platform/gx/gx_display.h"

@@ -1,6 +1,6 @@
 // The particle statistics: off until switched on, budgets from the pools' sizes, values from what runs, and the
 // allocator that counts the bytes passing through it.
-#include "effects/PyraRuntime/particle_stats.h"
+#include "effects/pyra_runtime/particle_stats.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <limits>
 #include <vector>
 
-#include "effects/PyraRuntime/particle_bucket.h"
-#include "effects/PyraRuntime/pyra_asset_handlers.h"
-#include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/pyra_instance.h"
+#include "effects/pyra_runtime/particle_bucket.h"
+#include "effects/pyra_runtime/pyra_asset_handlers.h"
+#include "effects/pyra_runtime/pyra_fx.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/no_draw_particle_render.h"
 #include "effects/tests/test_allocator.h"

@@ -9,12 +9,12 @@
 #include <map>
 #include <vector>
 
-#include "effects/PyraRuntime/particle_bucket.h"
-#include "effects/PyraRuntime/particle_descriptor.h"
-#include "effects/PyraRuntime/pyra_asset_handlers.h"
-#include "effects/PyraRuntime/pyra_fog.h"
-#include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/particle_waveform.h"
+#include "effects/pyra_runtime/particle_bucket.h"
+#include "effects/pyra_runtime/particle_descriptor.h"
+#include "effects/pyra_runtime/pyra_asset_handlers.h"
+#include "effects/pyra_runtime/pyra_fog.h"
+#include "effects/pyra_runtime/pyra_fx.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/test_allocator.h"
 #include "foundation/maths/colour8.h"
@@ -570,7 +570,7 @@ TEST_F(EffectsRunning, ARibbonBucketThatFilledStaysBlocked) {
 
 }  // namespace
 
-#include "effects/ParticleRender/particle_render_sc.h"
+#include "effects/particle_render/particle_render_sc.h"
 #include "render/framework/render_scene.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "effects/PyraRuntime/pyra_asset_handlers.h"
+#include "effects/pyra_runtime/pyra_asset_handlers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <deque>
 
-#include "effects/PyraRuntime/pyra_asset_handlers.h"
-#include "effects/PyraRuntime/pyra_channel.h"
-#include "effects/PyraRuntime/pyra_fx.h"
-#include "effects/PyraRuntime/pyra_scubi_effects.h"
+#include "effects/pyra_runtime/pyra_asset_handlers.h"
+#include "effects/pyra_runtime/pyra_channel.h"
+#include "effects/pyra_runtime/pyra_fx.h"
+#include "effects/pyra_runtime/pyra_scubi_effects.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/no_draw_particle_render.h"

@@ -7,14 +7,14 @@
 #include <optional>
 #include <vector>
 
-#include "effects/ParticleRender/particle_render_sc.h"
-#include "effects/PyraRuntime/Geom/pyra_geom_effect.h"
-#include "effects/PyraRuntime/Geom/pyra_geom_records.h"
-#include "effects/PyraRuntime/particle_descriptor.h"
-#include "effects/PyraRuntime/particle_effect_manager.h"
-#include "effects/PyraRuntime/pyra_fx.h"
-#include "effects/PyraRuntime/pyra_image_load.h"
-#include "effects/PyraRuntime/pyra_links.h"
+#include "effects/particle_render/particle_render_sc.h"
+#include "effects/pyra_runtime/geom/pyra_geom_effect.h"
+#include "effects/pyra_runtime/geom/pyra_geom_records.h"
+#include "effects/pyra_runtime/particle_descriptor.h"
+#include "effects/pyra_runtime/particle_effect_manager.h"
+#include "effects/pyra_runtime/pyra_fx.h"
+#include "effects/pyra_runtime/pyra_image_load.h"
+#include "effects/pyra_runtime/pyra_links.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/frame_draws.h"

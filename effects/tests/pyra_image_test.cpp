@@ -1,4 +1,4 @@
-#include "effects/PyraRuntime/pyra_image_load.h"
+#include "effects/pyra_runtime/pyra_image_load.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "effects/Gropers/groper_keyword_tables.h"
-#include "effects/PyraRuntime/pyra_image.h"
-#include "effects/PyraRuntime/pyra_keyword_tables.h"
+#include "effects/gropers/groper_keyword_tables.h"
+#include "effects/pyra_runtime/pyra_image.h"
+#include "effects/pyra_runtime/pyra_keyword_tables.h"
 #include "foundation/hash/elf_hash.h"
 
 namespace PyraKeywordTablesTests {

@@ -4,13 +4,13 @@
 
 #include <optional>
 
-#include "effects/ParticleRender/particle_render_sc.h"
-#include "effects/PyraRuntime/Lights/pyra_light_descriptor.h"
-#include "effects/PyraRuntime/Lights/pyra_light_manager.h"
-#include "effects/PyraRuntime/particle_effect_manager.h"
-#include "effects/PyraRuntime/pyra_asset_handlers.h"
-#include "effects/PyraRuntime/pyra_fx.h"
-#include "effects/PyraRuntime/pyra_image_load.h"
+#include "effects/particle_render/particle_render_sc.h"
+#include "effects/pyra_runtime/lights/pyra_light_descriptor.h"
+#include "effects/pyra_runtime/lights/pyra_light_manager.h"
+#include "effects/pyra_runtime/particle_effect_manager.h"
+#include "effects/pyra_runtime/pyra_asset_handlers.h"
+#include "effects/pyra_runtime/pyra_fx.h"
+#include "effects/pyra_runtime/pyra_image_load.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/test_allocator.h"
 #include "foundation/hash/elf_hash.h"

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "effects/PyraRuntime/PostPro/pyra_postpro_plugins.h"
 #include "effects/pyra_instance.h"
+#include "effects/pyra_runtime/post_pro/pyra_postpro_plugins.h"
 #include "foundation/memory/global_allocator.h"
 #include "platform/gx/rasteriser.h"
 #include "render/framework/layer_manager.h"

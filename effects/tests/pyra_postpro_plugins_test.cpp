@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/ParticleRender/particle_render_sc.h"
-#include "effects/PyraRuntime/PostPro/pyra_postpro_plugins.h"
-#include "effects/PyraRuntime/particle_handles.h"
-#include "effects/PyraRuntime/pyra_member_lerp.h"
+#include "effects/particle_render/particle_render_sc.h"
 #include "effects/pyra_instance.h"
+#include "effects/pyra_runtime/particle_handles.h"
+#include "effects/pyra_runtime/post_pro/pyra_postpro_plugins.h"
+#include "effects/pyra_runtime/pyra_member_lerp.h"
 #include "foundation/memory/global_allocator.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/layer_manager.h"

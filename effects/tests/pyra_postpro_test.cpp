@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
-#include "effects/PyraRuntime/PostPro/pyra_postpro_material.h"
-#include "effects/PyraRuntime/PostPro/pyra_postpro_plugins.h"
-#include "effects/PyraRuntime/particle_effect_manager.h"
-#include "effects/PyraRuntime/pyra_fx.h"
-#include "effects/PyraRuntime/pyra_image_load.h"
+#include "effects/pyra_runtime/particle_effect_manager.h"
+#include "effects/pyra_runtime/post_pro/pyra_postpro_effect.h"
+#include "effects/pyra_runtime/post_pro/pyra_postpro_material.h"
+#include "effects/pyra_runtime/post_pro/pyra_postpro_plugins.h"
+#include "effects/pyra_runtime/pyra_fx.h"
+#include "effects/pyra_runtime/pyra_image_load.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/test_allocator.h"
 #include "foundation/memory/global_allocator.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "assets/manager/asset_manager.h"
-#include "effects/PyraRuntime/particle_effect_manager.h"
-#include "effects/PyraRuntime/pyra_asset_handlers.h"
-#include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/pyra_instance.h"
 #include "effects/pyra_module.h"
+#include "effects/pyra_runtime/particle_effect_manager.h"
+#include "effects/pyra_runtime/pyra_asset_handlers.h"
+#include "effects/pyra_runtime/pyra_fx.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/no_draw_particle_render.h"
 #include "effects/tests/test_allocator.h"

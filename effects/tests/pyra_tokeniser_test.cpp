@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "effects/PyraRuntime/pyra_image.h"
-#include "effects/PyraRuntime/pyra_keyword_tables.h"
-#include "effects/PyraRuntime/pyra_tokeniser.h"
+#include "effects/pyra_runtime/pyra_image.h"
+#include "effects/pyra_runtime/pyra_keyword_tables.h"
+#include "effects/pyra_runtime/pyra_tokeniser.h"
 #include "effects/pyra_small_alloc.h"
 #include "platform/os/os_report.h"
 

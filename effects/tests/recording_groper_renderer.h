@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/Gropers/groper_render_sc.h"
-#include "effects/Gropers/groper_renderer.h"
-#include "effects/Gropers/gropers_registry.h"
+#include "effects/gropers/groper_render_sc.h"
+#include "effects/gropers/groper_renderer.h"
+#include "effects/gropers/gropers_registry.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "foundation/hash/elf_hash.h"

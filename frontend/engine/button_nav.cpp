@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "platform/os/os_report.h"
 
 namespace {

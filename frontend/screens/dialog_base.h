@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/fe_menu_screen.h"
 
 namespace DialogResult {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_memory.h"
+#include "frontend/engine/feng/fe_memory.h"
 
 class FEObject;
 class FEPackage;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "render/framework/text/orvik_font.h"
 #include "render/shader/engine_material_manager.h"

@@ -1,7 +1,7 @@
 #include "frontend/screens/loading_screen.h"
 
-#include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/frontend_engine_services.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/setup/choose_board.h"
 #include "frontend/screens/vantor_feng.h"

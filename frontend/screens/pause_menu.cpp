@@ -1,6 +1,6 @@
 #include "frontend/screens/pause_menu.h"
 
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/options_state.h"
 #include "frontend/screens/question_dialogs.h"

@@ -1,6 +1,6 @@
 #include "frontend/screens/prompt_screen.h"
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 
 cFePrompt::~cFePrompt() {
     if (PopupManager* manager = PopupManager::Instance()) {

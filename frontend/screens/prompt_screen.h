@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/containers/callback.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/popup/popup_manager.h"
 #include "frontend/screens/fe_menu_screen.h"
 

@@ -2,7 +2,7 @@
 
 #include "frontend/screens/splash_sounds.h"
 
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/options_state.h"
 #include "frontend/screens/screen_registry.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "game/rules/vantor.h"
 
 void cFeScalableDialog::DialogData::Clear() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/dialog_popups.h"
 #include "frontend/screens/fe_text_layout.h"
 #include "game/rules/format/locale.h"

@@ -4,7 +4,7 @@
 
 #include "framework/services/level_stream_services.h"
 #include "framework/startup/startup.h"
-#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/vantor.h"

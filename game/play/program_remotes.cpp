@@ -6,7 +6,7 @@
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
 #include "framework/startup/startup.h"
-#include "frontend/engine/Interfaces/fe_text_fit.h"
+#include "frontend/engine/interfaces/fe_text_fit.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/os/os_alarm.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/image/byte_order.h"
 #include "framework/system/system_queries.h"
-#include "save/Storage/memcard_game_rev.h"
+#include "save/storage/memcard_game_rev.h"
 
 namespace NStorage {
 

@@ -5,9 +5,9 @@
 #include "foundation/memory/named_new.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/services/service_hooks.h"
-#include "save/Storage/memcard_icon.h"
-#include "save/Storage/memcard_localisation.h"
-#include "save/Storage/memcard_thread.h"
+#include "save/storage/memcard_icon.h"
+#include "save/storage/memcard_localisation.h"
+#include "save/storage/memcard_thread.h"
 #include "save/storage_system/memvo_game.h"
 
 namespace storage_system_detail {

@@ -1,4 +1,4 @@
-#include "save/Storage/memcard_icon.h"
+#include "save/storage/memcard_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "foundation/core/service.h"
 #include "platform/os/os_report.h"
-#include "save/Storage/memcard_banner.h"
+#include "save/storage/memcard_banner.h"
 
 namespace memcard_icon_test {
 

@@ -15,10 +15,10 @@
 
 #include "foundation/containers/default_allocator.h"
 #include "platform/nand/nand.h"
-#include "save/Storage/memcard_thread.h"
 #include "save/memvocard/memcard_interface_impl.h"
 #include "save/memvocard/memvo_memory.h"
 #include "save/memvocard/memvo_task_manager.h"
+#include "save/storage/memcard_thread.h"
 #include "tests/support/test_directory.h"
 
 namespace save_test {

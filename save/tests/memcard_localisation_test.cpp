@@ -1,4 +1,4 @@
-#include "save/Storage/memcard_localisation.h"
+#include "save/storage/memcard_localisation.h"
 
 #include <gtest/gtest.h>
 

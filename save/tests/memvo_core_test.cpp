@@ -1,7 +1,7 @@
 #include "foundation/containers/default_allocator.h"
-#include "save/Storage/memcard_thread.h"
 #include "save/memvocard/memvo_memory.h"
 #include "save/memvocard/rev_interface.h"
+#include "save/storage/memcard_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "save/Storage/memcard_banner.h"
 #include "save/memvocard/memcard_interface_impl.h"
 #include "save/memvocard/memvo_task_manager.h"
+#include "save/storage/memcard_banner.h"
 #include "save/tests/memcard_interface_support.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "game/rules/vantor.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/program_run_support.h"
-#include "world/CorvelIGC/corvel_manager.h"
+#include "world/corvel_igc/corvel_manager.h"
 
 namespace cutscene_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {

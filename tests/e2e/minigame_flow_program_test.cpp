@@ -20,7 +20,7 @@
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
 #include "framework/startup/startup.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/opening_splash.h"

@@ -1,7 +1,7 @@
 // Every language's texts of the demo disc, from its text sources: for a text shown, what the other languages
 // give for the same strings, so that the frame check lays each of them out in the shown text's box.
 #pragma once
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 
 namespace e2e_other_languages {
 

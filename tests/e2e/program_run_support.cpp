@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "framework/startup/startup.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_text_fit.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/interfaces/fe_text_fit.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/small_scalable_dialog.h"

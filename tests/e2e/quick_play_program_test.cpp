@@ -31,9 +31,9 @@
 
 #include "foundation/maths/rand_table.h"
 #include "framework/startup/startup.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/fe_menu_screen.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "framework/text/wide_format.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/leaderboard.h"
 #include "frontend/screens/hud/player_corners.h"

@@ -34,7 +34,7 @@
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
-#include "save/Storage/memcard_icon.h"
+#include "save/storage/memcard_icon.h"
 #include "world/cutscene_zone_services.h"
 #include "world/effects/effect_array.h"
 #include "world/presentation_services.h"

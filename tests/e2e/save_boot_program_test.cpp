@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 #include "framework/startup/startup.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/boot/opening_splash.h"

@@ -20,8 +20,8 @@
 #include <unistd.h>
 
 #include "framework/startup/startup.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/boot/edition_splashes.h"
 #include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/opening_splash.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "animation/AnimManager/anim_asset.h"
-#include "animation/AnimManager/simple_anim_player.h"
+#include "animation/anim_manager/anim_asset.h"
+#include "animation/anim_manager/simple_anim_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The image goes in through a buffer of its own size only.

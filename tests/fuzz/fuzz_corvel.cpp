@@ -9,7 +9,7 @@
 
 #include "animation/tests/corvel_recording.h"
 #include "audio/game/speech_cutscene_handler.h"
-#include "world/CorvelIGC/corvel_manager.h"
+#include "world/corvel_igc/corvel_manager.h"
 
 namespace {
 

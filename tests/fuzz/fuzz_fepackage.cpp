@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "foundation/memory/allocator_adaptors.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_memory.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/FEng/fe_package_reader.h"
-#include "frontend/engine/FEng/fe_type_lib.h"
-#include "frontend/engine/Interfaces/fe_game_interface.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_memory.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/feng/fe_package_reader.h"
+#include "frontend/engine/feng/fe_type_lib.h"
+#include "frontend/engine/interfaces/fe_game_interface.h"
 #include "platform/os/os_report.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/memory/allocator_adaptors.h"
-#include "frontend/engine/FEng/fe_memory.h"
-#include "frontend/engine/FEng/fe_wide_string.h"
+#include "frontend/engine/feng/fe_memory.h"
+#include "frontend/engine/feng/fe_wide_string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 14)) {

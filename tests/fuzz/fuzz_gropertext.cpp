@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "effects/Gropers/groper_files.h"
-#include "effects/Gropers/gropers_registry.h"
+#include "effects/gropers/groper_files.h"
+#include "effects/gropers/gropers_registry.h"
 #include "effects/pyra_small_alloc.h"
 #include "tests/fuzz/groper_fuzz_renderer.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "assets/manager/asset_handler.h"
-#include "save/Storage/memcard_banner.h"
-#include "save/Storage/memcard_icon.h"
+#include "save/storage/memcard_banner.h"
+#include "save/storage/memcard_icon.h"
 
 namespace {
 

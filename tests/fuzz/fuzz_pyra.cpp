@@ -7,10 +7,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "effects/PyraRuntime/pyra_asset_handlers.h"
-#include "effects/PyraRuntime/pyra_fx.h"
-#include "effects/PyraRuntime/pyra_image_load.h"
 #include "effects/pyra_instance.h"
+#include "effects/pyra_runtime/pyra_asset_handlers.h"
+#include "effects/pyra_runtime/pyra_fx.h"
+#include "effects/pyra_runtime/pyra_image_load.h"
 #include "foundation/memory/global_allocator.h"
 #include "platform/os/os_arena.h"
 

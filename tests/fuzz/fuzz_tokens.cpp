@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/Gropers/groper_keyword_tables.h"
-#include "effects/PyraRuntime/pyra_keyword_tables.h"
-#include "effects/PyraRuntime/pyra_tokeniser.h"
+#include "effects/gropers/groper_keyword_tables.h"
+#include "effects/pyra_runtime/pyra_keyword_tables.h"
+#include "effects/pyra_runtime/pyra_tokeniser.h"
 #include "effects/pyra_small_alloc.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_arena.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "effects/Gropers/groper_renderer.h"
-#include "effects/Gropers/gropers_registry.h"
+#include "effects/gropers/groper_renderer.h"
+#include "effects/gropers/gropers_registry.h"
 #include "platform/os/os_address_space.h"
 
 class FuzzGroperRenderer final : public iGroper {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <span>
 
-#include "effects/PyraRuntime/Geom/pyra_geom_records.h"
-#include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
+#include "effects/pyra_runtime/geom/pyra_geom_records.h"
+#include "effects/pyra_runtime/post_pro/pyra_postpro_effect.h"
 #include "foundation/hash/elf_hash.h"
 #include "tools/formats/effect_text_plugins.h"
 

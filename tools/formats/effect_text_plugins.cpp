@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "effects/PyraRuntime/Geom/pyra_geom_records.h"
-#include "effects/PyraRuntime/PostPro/pyra_postpro_records.h"
-#include "effects/PyraRuntime/pyra_image.h"
-#include "effects/PyraRuntime/pyra_wave_suffixes.h"
+#include "effects/pyra_runtime/geom/pyra_geom_records.h"
+#include "effects/pyra_runtime/post_pro/pyra_postpro_records.h"
+#include "effects/pyra_runtime/pyra_image.h"
+#include "effects/pyra_runtime/pyra_wave_suffixes.h"
 
 namespace Tools::Effect {
 // Named, not anonymous: a unity build joins this file with the effect text reader.

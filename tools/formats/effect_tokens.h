@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "effects/PyraRuntime/pyra_enum_names.h"
+#include "effects/pyra_runtime/pyra_enum_names.h"
 
 namespace Tools::Effect {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/PyraRuntime/pyra_image.h"
+#include "effects/pyra_runtime/pyra_image.h"
 
 namespace Tools::Effect {
 

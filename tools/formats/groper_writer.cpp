@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "effects/Gropers/groper_files.h"
-#include "effects/Gropers/gropers_registry.h"
+#include "effects/gropers/groper_files.h"
+#include "effects/gropers/gropers_registry.h"
 
 namespace Tools::GroperFiles {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/PyraRuntime/Geom/pyra_geom_records.h"
-#include "effects/PyraRuntime/PostPro/pyra_postpro_records.h"
+#include "effects/pyra_runtime/geom/pyra_geom_records.h"
+#include "effects/pyra_runtime/post_pro/pyra_postpro_records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "animation/AnimManager/anim_manager.h"
+#include "animation/anim_manager/anim_manager.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "foundation/maths/quat.h"
 #include "world/camera_system/camera_manager.h"

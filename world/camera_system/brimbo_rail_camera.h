@@ -5,7 +5,7 @@
 #pragma once
 #include <cstddef>
 
-#include "animation/AnimManager/brimbo_anim_player.h"
+#include "animation/anim_manager/brimbo_anim_player.h"
 #include "entities/plugins/camera/plugin_camera.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/vector.h"

@@ -3,9 +3,9 @@
 #include "foundation/maths/matrix.h"
 #include "foundation/memory/named_new.h"
 #include "framework/services/service_hooks.h"
-#include "world/CorvelIGC/corvel_manager.h"
 #include "world/camera_system/camera_frame.h"
 #include "world/camera_system/camera_manager.h"
+#include "world/corvel_igc/corvel_manager.h"
 
 CorvelGameCamera::CorvelGameCamera() {
     SetInstance(this);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/core/start_up_object.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 
 namespace MaximumObjDataLayout {
 inline constexpr std::uint32_t kValues = kFEColoredImageDataSize / sizeof(float);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "animation/AnimManager/anim_manager.h"
+#include "animation/anim_manager/anim_manager.h"
 
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "render/framework/camera_man.h"

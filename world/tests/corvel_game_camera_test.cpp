@@ -8,8 +8,8 @@
 #include "framework/services/service_hooks.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/tests/scubi_fixture.h"
-#include "world/CorvelIGC/corvel_manager.h"
 #include "world/camera_system/camera_manager.h"
+#include "world/corvel_igc/corvel_manager.h"
 
 namespace {
 

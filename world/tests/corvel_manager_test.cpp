@@ -1,7 +1,7 @@
 // The cut-scene manager over the sequence runtime: binaries from the asset handler, requests by
 // hash with the cut-scene sound, the queue and its zones, stopping and chaining, camera callbacks, hybrids
 // turned off, and the pooled actors, cameras and effects.
-#include "world/CorvelIGC/corvel_manager.h"
+#include "world/corvel_igc/corvel_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
-#include "world/CorvelIGC/corvel_cli.h"
-#include "world/CorvelIGC/corvel_runtime_services.h"
+#include "world/corvel_igc/corvel_cli.h"
+#include "world/corvel_igc/corvel_runtime_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Zone control lent to cut-scenes, against the real streaming zone manager and level streams on a
 // temporary disc: control bits, the zone and event stream slots, the purge on the last return, and loads
 // that streaming finishes without ever reporting them loaded.
-#include "world/CorvelIGC/cutscene_memory_manager.h"
+#include "world/corvel_igc/cutscene_memory_manager.h"
 
 #include <gtest/gtest.h>
 

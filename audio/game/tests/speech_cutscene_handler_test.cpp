@@ -9,7 +9,7 @@
 #include "audio/game/game_audio_services.h"
 #include "framework/clocks/dispatcher.h"
 #include "tools/formats/sequence_writer.h"
-#include "world/CorvelIGC/corvel_manager.h"
+#include "world/corvel_igc/corvel_manager.h"
 
 namespace {
 

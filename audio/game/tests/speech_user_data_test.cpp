@@ -14,7 +14,7 @@
 #include "tools/formats/sequence_writer.h"
 #include "tools/sound/speech_bank_writer.h"
 #include "tools/sound/speech_user_data_writer.h"
-#include "world/CorvelIGC/corvel_manager.h"
+#include "world/corvel_igc/corvel_manager.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "animation/AnimManager/anim_asset.h"
-#include "animation/AnimManager/anim_smoother.h"
-#include "animation/AnimManager/simple_anim_player.h"
+#include "animation/anim_manager/anim_asset.h"
+#include "animation/anim_manager/anim_smoother.h"
+#include "animation/anim_manager/simple_anim_player.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/presentation/presentation_base.h"
 #include "render/framework/memory/resources.h"

@@ -5,8 +5,8 @@
 
 #include "foundation/core/service.h"
 #include "foundation/strings/trim_name.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "platform/os/os_report.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/screen_registry.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_memory.h"
+#include "frontend/engine/feng/fe_memory.h"
 
 class cFeMenuScreen;
 class FEngine;

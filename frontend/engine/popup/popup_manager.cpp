@@ -4,7 +4,7 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/services/service_hooks.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 
 PopupMessage gTempHardcodedMessageStrings[ePopupMessage_Count] = {};
 PopupMessage gPopupTitleMessage("GUI_POPUP_TITLE", "GUI_NEWGAME", "GUI_LOADGAME", false, false, "Confirm.fng");

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_code_list_box.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_code_list_box.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/tests/fe_engine_fixture.h"
 
 namespace {

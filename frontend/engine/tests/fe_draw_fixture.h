@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/text/font_data_manager.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "platform/gx/rasteriser.h"
 #include "platform/os/os_report.h"

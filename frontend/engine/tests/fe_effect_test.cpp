@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "assets/manager/asset_handler.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/tests/fe_package_fixture.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/engine/FEng/fe_list_box.h"
+#include "frontend/engine/feng/fe_list_box.h"
 #include "frontend/engine/tests/fe_engine_fixture.h"
 
 namespace {

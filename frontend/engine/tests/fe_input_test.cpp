@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "framework/text/tx_data.h"
-#include "frontend/engine/FEng/fe_input.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_input.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "input/input_manager.h"
 #include "render/framework/render_framework.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frontend/engine/FEng/fe_key_track.h"
+#include "frontend/engine/feng/fe_key_track.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "frontend/engine/tests/fe_track_builder.h"
 

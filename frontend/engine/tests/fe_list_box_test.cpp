@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_list_box.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_list_box.h"
 #include "frontend/engine/tests/fe_engine_fixture.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 

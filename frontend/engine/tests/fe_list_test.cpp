@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_list.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_list.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 
 namespace {

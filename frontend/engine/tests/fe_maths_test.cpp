@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 
 namespace {
 

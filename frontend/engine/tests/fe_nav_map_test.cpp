@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/button_nav.h"
 #include "frontend/engine/colour_mapper.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "platform/os/os_report.h"
 #include "tools/formats/nav_map_writer.h"
 

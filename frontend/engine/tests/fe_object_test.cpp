@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "frontend/engine/tests/fe_track_builder.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/FEng/fe_package_list.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/feng/fe_package_list.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 
 namespace {

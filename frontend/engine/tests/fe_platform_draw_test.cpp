@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "framework/text/tx_data.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_text_fit.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/interfaces/fe_text_fit.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/tests/fe_draw_fixture.h"
 #include "frontend/engine/tests/fe_engine_fixture.h"

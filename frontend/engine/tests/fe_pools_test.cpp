@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "frontend/engine/FEng/fe_multi_pool.h"
-#include "frontend/engine/FEng/fe_object_pool.h"
-#include "frontend/engine/FEng/fe_ring_buffer.h"
+#include "frontend/engine/feng/fe_multi_pool.h"
+#include "frontend/engine/feng/fe_object_pool.h"
+#include "frontend/engine/feng/fe_ring_buffer.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 
 namespace {

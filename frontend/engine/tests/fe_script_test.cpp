@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frontend/engine/FEng/fe_ref_list.h"
-#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/feng/fe_ref_list.h"
+#include "frontend/engine/feng/fe_script.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "frontend/engine/tests/fe_track_builder.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "frontend/engine/FEng/fe_memory.h"
+#include "frontend/engine/feng/fe_memory.h"
 
 class FETestHeap : public QV::Allocator::ITaggedAllocator {
 public:

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "frontend/engine/FEng/fe_key_track.h"
+#include "frontend/engine/feng/fe_key_track.h"
 
 template <typename T>
 void FEStoreValue(FEGenericVal& v, const T& value) {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_type_lib.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_type_lib.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 
 namespace {

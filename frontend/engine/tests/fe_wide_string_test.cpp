@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/engine/FEng/fe_wide_string.h"
+#include "frontend/engine/feng/fe_wide_string.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_maths.h"
 #include "frontend/engine/button_nav.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "frontend/screens/fe_menu_screen.h"
 
 class FEImage;

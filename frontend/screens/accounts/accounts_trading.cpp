@@ -1,9 +1,9 @@
 // The accounts screen in trading mode: the deal of the shared trading record, edited by selecting
 // properties on the board, the add-cash buttons (the money calculator) and the jail-card ticks.
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_script.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_script.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"

@@ -1,8 +1,8 @@
 #include "frontend/screens/accounts/edition_trade.h"
 
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/screen_text.h"
 #include "game/rules/quickplay/qp_player_client.h"

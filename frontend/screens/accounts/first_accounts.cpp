@@ -2,9 +2,9 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/text/tx_data.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/first_trading.h"
 #include "frontend/screens/accounts/screen_text.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/fe_menu_screen.h"
 

@@ -1,9 +1,9 @@
 #include "frontend/screens/boot/credits_screen.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/fe_text_layout.h"

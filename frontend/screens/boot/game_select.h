@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/maths/time.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/fe_menu_screen.h"
 
 struct DVDFileInfo;

@@ -4,8 +4,8 @@
 
 #include "framework/system/system_queries.h"
 #include "framework/text/locale.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/overlays/home_menu_controller.h"
 #include "game/rules/vantor.h"
 

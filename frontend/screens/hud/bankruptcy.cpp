@@ -2,7 +2,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/end_game_sounds.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/hud/end_game_support.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/vantor_feng.h"

@@ -1,8 +1,8 @@
 #include "frontend/screens/hud/card_helper_funcs.h"
 
-#include "frontend/engine/FEng/fe_color.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_color.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "game/rules/board/game_state.h"

@@ -5,7 +5,7 @@
 
 #include "framework/clocks/clocks.h"
 #include "framework/text/tx_data.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/screen_registry.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/format/locale.h"

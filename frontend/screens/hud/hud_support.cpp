@@ -1,7 +1,7 @@
 #include "frontend/screens/hud/hud_support.h"
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_script.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/hud/card_helper_funcs.h"
 #include "frontend/screens/small_scalable_dialog.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "frontend/screens/fe_menu_screen.h"
 
 class FEScript;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/hud/end_game_support.h"
 #include "game/scene/message/message_box.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
-#include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/end_game_support.h"
+#include "frontend/screens/hud/hud_support.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"

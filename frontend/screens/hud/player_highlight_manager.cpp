@@ -1,6 +1,6 @@
 #include "frontend/screens/hud/player_highlight_manager.h"
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/fe_menu_screen.h"
 
 void FEngPlayerHighlightManager::PlayerCorner::Object::RunScript(const std::uint32_t hash) const {

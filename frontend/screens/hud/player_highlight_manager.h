@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 
 class FEObject;
 

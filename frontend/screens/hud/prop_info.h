@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "audio/game/game_sound_services.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/hud/card_helper_funcs.h"
 

@@ -1,6 +1,6 @@
 #include "frontend/screens/hud/scene_front_end_impl.h"
 
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/screen/screen_layer_start.h"
 #include "frontend/screens/accounts/first_accounts.h"

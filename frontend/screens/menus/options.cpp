@@ -2,8 +2,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "foundation/containers/callback.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"

@@ -2,7 +2,7 @@
 
 #include "framework/achievements/achievement_manager.h"
 #include "framework/movie/vantor_movie_player.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/menus/passport_info.h"
 #include "frontend/screens/menus/passport_sections.h"

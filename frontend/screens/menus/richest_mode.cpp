@@ -2,7 +2,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/movie/vantor_movie_player.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"

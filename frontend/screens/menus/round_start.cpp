@@ -1,8 +1,8 @@
 #include "frontend/screens/menus/round_start.h"
 
 #include "framework/text/tx_data.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_state.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "framework/commands/cli_command.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "save/vantor_profile.h"
 

@@ -1,8 +1,8 @@
 #include "frontend/screens/setup/controllers.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"

@@ -2,7 +2,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/text/tx_data.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/format/locale.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "save/vantor_profile.h"
 

@@ -1,7 +1,7 @@
 #include "frontend/screens/setup/player_summary.h"
 
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/vantor_feng.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "foundation/core/service.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/rules/vantor.h"
 #include "save/save_services.h"
 #include "save/vantor_profile.h"

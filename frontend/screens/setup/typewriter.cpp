@@ -2,8 +2,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/text/rundel_database.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/fe_text_layout.h"
 #include "frontend/screens/setup/player_setup.h"
 #include "frontend/screens/vantor_feng.h"

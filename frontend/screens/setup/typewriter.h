@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/fe_menu_screen.h"
 
 namespace FeTypewriterDetail {

@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
 #include "frontend/screens/screens_services.h"

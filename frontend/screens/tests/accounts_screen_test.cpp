@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/trade_view.h"
 #include "frontend/screens/tests/accounts_fixture.h"

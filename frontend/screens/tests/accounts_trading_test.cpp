@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/feng/fe_script.h"
 #include "frontend/screens/accounts/trade_view.h"
 #include "frontend/screens/tests/accounts_fixture.h"
 #include "input/input_manager.h"

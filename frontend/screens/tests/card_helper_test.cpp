@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/hud/card_helper_funcs.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "game/rules/board/tile.h"

@@ -5,9 +5,9 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/screen_registry.h"
 #include "frontend/screens/setup/controllers.h"

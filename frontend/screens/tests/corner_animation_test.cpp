@@ -7,7 +7,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/feng/fe_script.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "frontend/screens/tests/question_fixture.h"
 #include "game/rules/board/tile.h"

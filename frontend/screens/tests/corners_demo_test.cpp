@@ -5,8 +5,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
-#include "frontend/engine/Interfaces/fe_text_fit.h"
+#include "frontend/engine/interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_text_fit.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "game/rules/board/tile.h"
 

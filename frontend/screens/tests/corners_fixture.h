@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/player_corners.h"
-#include "frontend/screens/transition.h"
 #include "frontend/screens/tests/screen_fixture.h"
+#include "frontend/screens/transition.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/vantor.h"

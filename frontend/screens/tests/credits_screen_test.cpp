@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/boot/credits_screen.h"
 #include "frontend/screens/fe_text_layout.h"
 #include "frontend/screens/tests/screen_fixture.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/FEng/fe_response.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/feng/fe_response.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/edition_trade.h"
 #include "frontend/screens/accounts/trading_player_select.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/dialog_base.h"
 #include "frontend/screens/screen_registry.h"

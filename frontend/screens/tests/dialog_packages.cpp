@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 
 namespace ScreenTest {
 

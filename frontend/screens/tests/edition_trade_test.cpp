@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/accounts/edition_trade.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "game/rules/quickplay/qp_player_client.h"

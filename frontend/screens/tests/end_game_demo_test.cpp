@@ -4,8 +4,8 @@
 
 #include "audio/game/end_game_sounds.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/leaderboard.h"
 #include "frontend/screens/hud/payoff_screen.h"

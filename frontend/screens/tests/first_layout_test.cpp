@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/accounts/first_accounts.h"
 #include "frontend/screens/accounts/first_trading.h"
 #include "frontend/screens/hud/player_corners.h"

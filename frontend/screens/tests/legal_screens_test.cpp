@@ -8,7 +8,7 @@
 #include "framework/commandline/command_line.h"
 #include "framework/movie/sm_player.h"
 #include "framework/text/locale.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/overlays/system_notification.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/question_dialogs.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/hud/message_overlays.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "game/scene/message/message_box.h"

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/menus/minigame_flow.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "input/input_manager.h"

@@ -7,7 +7,7 @@
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "input/input_manager.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "foundation/containers/callback.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/menus/options.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/scalable_dialog.h"

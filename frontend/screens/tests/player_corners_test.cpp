@@ -5,8 +5,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/feng/fe_script.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "platform/os/os_report.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_script.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/hud/player_highlight_manager.h"
 #include "frontend/screens/tests/screen_fixture.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/core/service.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_wide_string.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_wide_string.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/setup/player_setup.h"

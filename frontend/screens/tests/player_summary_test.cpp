@@ -3,8 +3,8 @@
 #include <string>
 
 #include "foundation/hash/fnv.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/setup/player_summary.h"
 #include "frontend/screens/tests/player_setup_fixture.h"
 #include "frontend/screens/vantor_feng.h"

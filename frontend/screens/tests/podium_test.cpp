@@ -5,8 +5,8 @@
 
 #include "audio/game/end_game_sounds.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/feng/fe_script.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/tests/quick_play_fixture.h"
 #include "game/scene/end_game_scene_services.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/hash/fnv.h"
 #include "framework/loop/main_loop.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/prompt_screen.h"
 #include "frontend/screens/tests/screen_fixture.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/first_accounts.h"

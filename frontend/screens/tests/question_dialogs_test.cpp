@@ -5,7 +5,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/options_state.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/tests/question_fixture.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/tests/dialog_packages.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/tests/remote_pointer.h"

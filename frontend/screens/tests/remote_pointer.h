@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_maths.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
-#include "frontend/engine/Interfaces/fe_platform_renderer.h"
+#include "frontend/engine/feng/fe_maths.h"
+#include "frontend/engine/interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_platform_renderer.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "game/scene/scene_pointer.h"
 #include "render/shader/render_region_manager.h"

@@ -5,8 +5,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/menus/richest_mode.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/tests/question_fixture.h"

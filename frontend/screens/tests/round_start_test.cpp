@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/menus/round_start.h"
 #include "frontend/screens/tests/quick_play_fixture.h"
 

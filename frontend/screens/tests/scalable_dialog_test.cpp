@@ -5,8 +5,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/dialog_popups.h"
 #include "frontend/screens/dialog_wrapper.h"
 #include "frontend/screens/scalable_dialog.h"

@@ -13,8 +13,8 @@
 
 #include "assets/stream/stream_buffer.h"
 #include "framework/services/level_stream_services.h"
-#include "frontend/engine/FEng/fe_color.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_color.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_asset_manager.h"
 #include "frontend/engine/tests/fe_test_heap.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "framework/text/font_data_manager.h"
-#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/render_framework.h"

@@ -5,8 +5,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/screen_registry.h"
 #include "frontend/screens/tests/screen_fixture.h"

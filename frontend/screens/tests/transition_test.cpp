@@ -8,7 +8,7 @@
 #include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "framework/services/level_stream_services.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/screens/input_time_out.h"
 #include "frontend/screens/loading_screen.h"

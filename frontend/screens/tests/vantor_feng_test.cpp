@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/screen_registry.h"
 #include "frontend/screens/tests/screen_fixture.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/advancetogo/advancetogo_sounds.h"
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/helpers/unique_random_list.h"

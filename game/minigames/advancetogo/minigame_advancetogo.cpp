@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/advancetogo/advancetogo_sounds.h"
 #include "game/minigames/base/minigame_components_alloc.h"

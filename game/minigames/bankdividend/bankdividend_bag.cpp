@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/bankdividend/bankdividend_rules.h"
 #include "game/minigames/bankdividend/bankdividend_sounds.h"
 #include "game/minigames/fe/feng_dynamic_object.h"

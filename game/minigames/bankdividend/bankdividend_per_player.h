@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/maths/time.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/bankdividend/bankdividend_pointer.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/base/minigame_component_fe_package.h"

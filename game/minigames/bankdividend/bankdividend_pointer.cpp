@@ -1,9 +1,9 @@
 #include "game/minigames/bankdividend/bankdividend_pointer.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "game/minigames/bankdividend/bankdividend_bag.h"
 #include "game/minigames/bankdividend/bankdividend_rules.h"
 #include "game/minigames/bankdividend/bankdividend_sounds.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/base/minigame_base.h"
 
 namespace BankDividend {

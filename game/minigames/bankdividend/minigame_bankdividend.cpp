@@ -1,8 +1,8 @@
 #include "game/minigames/bankdividend/minigame_bankdividend.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/bankdividend/bankdividend_sounds.h"
 #include "game/minigames/base/minigame_components_alloc.h"

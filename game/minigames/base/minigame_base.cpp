@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/base/minigame_component.h"

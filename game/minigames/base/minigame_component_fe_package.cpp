@@ -1,7 +1,7 @@
 #include "game/minigames/base/minigame_component_fe_package.h"
 
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/fe/feng_object.h"
 

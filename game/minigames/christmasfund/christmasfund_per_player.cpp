@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/christmasfund/christmasfund_present.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 

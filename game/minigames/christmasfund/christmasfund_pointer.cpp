@@ -1,8 +1,8 @@
 #include "game/minigames/christmasfund/christmasfund_pointer.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "game/minigames/christmasfund/christmasfund_present.h"
 
 namespace ChristmasFund {

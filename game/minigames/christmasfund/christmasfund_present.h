@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "audio/game/game_sound_services.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/christmasfund/christmasfund_rules.h"
 #include "game/minigames/fe/selectable_object.h"
 

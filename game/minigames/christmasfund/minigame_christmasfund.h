@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/christmasfund/christmasfund_per_player.h"
 #include "game/minigames/christmasfund/christmasfund_present.h"
 #include "game/minigames/christmasfund/christmasfund_rules.h"

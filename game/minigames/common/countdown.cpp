@@ -1,7 +1,7 @@
 #include "game/minigames/common/countdown.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/base/minigame_component_fe_package.h"
 #include "game/minigames/fe/feng_object.h"
 

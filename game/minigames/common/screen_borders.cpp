@@ -1,6 +1,6 @@
 #include "game/minigames/common/screen_borders.h"
 
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/fe/feng_object.h"
 #include "game/minigames/fe/selectable_object.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/maths/float_convert.h"
 #include "framework/clocks/dispatcher.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/clocks/dispatcher.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "game/minigames/doctorsfee/doctorsfee_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/framework/minigame_framework.h"

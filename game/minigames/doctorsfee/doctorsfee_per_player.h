@@ -6,7 +6,7 @@
 
 #include "audio/game/game_sound_services.h"
 #include "foundation/maths/time.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/base/minigame_component.h"
 #include "game/minigames/common/control_prompts.h"

@@ -1,9 +1,9 @@
 // The X-ray drawing of the doctor's game: the background image draws nothing itself; instead a full
 // quad resets the depth, each searching player's window shape stamps nearer depth through the mask's
 // alpha test, and the X-ray picture then passes the depth test inside the windows only.
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "game/minigames/doctorsfee/minigame_doctorsfee.h"
 #include "render/framework/layer_manager.h"

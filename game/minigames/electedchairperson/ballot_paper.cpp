@@ -1,7 +1,7 @@
 #include "game/minigames/electedchairperson/ballot_paper.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/electedchairperson/electedchairperson_sounds.h"
 
 namespace ElectedChairperson {

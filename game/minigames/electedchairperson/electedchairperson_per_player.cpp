@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/electedchairperson/ballot_paper.h"
 #include "game/minigames/electedchairperson/electedchairperson_rules.h"

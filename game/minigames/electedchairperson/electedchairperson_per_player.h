@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/maths/time.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/base/minigame_component_fe_package.h"
 #include "game/minigames/common/control_prompts.h"
 #include "game/minigames/common/player_flash.h"

@@ -1,7 +1,7 @@
 #include "game/minigames/electedchairperson/electedchairperson_pointer.h"
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_package.h"
 
 namespace ElectedChairperson {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/base/minigame_base.h"
 
 namespace ElectedChairperson {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 
 // The two flag bits that hide an object (not drawn, not reachable); always set and cleared together.
 inline constexpr std::uint32_t kFEngHiddenFlags = 0x84000000u;

@@ -4,7 +4,7 @@
 
 #include "foundation/maths/rand_table.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "render/framework/render_framework.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "game/minigames/flow/minigame_flow_manager.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/manager/minigame_manager.h"

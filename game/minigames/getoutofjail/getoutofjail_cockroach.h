@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/maths/time.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 
 namespace GetOutOfJail {
 

@@ -6,7 +6,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/getoutofjail/getoutofjail_sounds.h"
 #include "game/minigames/helpers/unique_random_list.h"
 #include "game/minigames/tracker/variable_tracker.h"

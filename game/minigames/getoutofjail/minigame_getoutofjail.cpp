@@ -2,8 +2,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/base/minigame_components_alloc.h"
 #include "game/minigames/fe/selectable_object.h"

@@ -7,7 +7,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/clocks/dispatcher.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/gotohospital/gotohospital_sounds.h"

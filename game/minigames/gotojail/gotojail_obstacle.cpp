@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/base/minigame_component_fe_package.h"
 #include "game/minigames/gotojail/gotojail_rules.h"
 

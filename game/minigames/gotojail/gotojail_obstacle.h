@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/common/side_scrolling.h"
 #include "game/minigames/fe/feng_dynamic_object.h"
 #include "game/minigames/fe/feng_object.h"

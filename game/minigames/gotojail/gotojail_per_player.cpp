@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/gotojail/gotojail_sounds.h"

@@ -1,6 +1,6 @@
 // A per-player snapshot of the sticks and the two buttons, refreshed each frame a mini-game runs.
 #pragma once
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 
 class cTime;
 

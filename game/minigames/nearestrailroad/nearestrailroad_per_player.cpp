@@ -6,8 +6,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "effects/pyra_instance.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/nearestrailroad/nearestrailroad_sounds.h"

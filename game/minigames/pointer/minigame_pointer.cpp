@@ -5,9 +5,9 @@
 
 #include "foundation/core/service.h"
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_platform_renderer.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/interfaces/fe_platform_renderer.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/fe/selectable_object.h"

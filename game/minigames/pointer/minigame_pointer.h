@@ -7,7 +7,7 @@
 
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/base/minigame_component_fe_package.h"
 
 class cSelectableObject;

@@ -5,8 +5,8 @@
 
 #include "audio/game/audio_interface.h"
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/base/minigame_components_alloc.h"
 #include "game/minigames/fe/minigame_fe_link.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/feng/fe_maths.h"
 #include "game/minigames/common/timeline.h"
 #include "game/minigames/fe/feng_animated_image.h"
 #include "game/minigames/fe/feng_dynamic_object.h"

@@ -1,7 +1,7 @@
 #include "game/minigames/saleofstock/saleofstock_per_player.h"
 
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 
 namespace SaleOfStock {
 namespace {

@@ -1,8 +1,8 @@
 #include "game/minigames/saleofstock/saleofstock_pointer.h"
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 
 namespace SaleOfStock {
 namespace {

@@ -1,6 +1,6 @@
 #include "game/minigames/schooltax/schooltax_book.h"
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 
 void Book::Init(FEObject* object, const std::uint8_t flags) {
     cFEngImage::Init(object);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/engine/FEng/fe_color.h"
+#include "frontend/engine/feng/fe_color.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/schooltax/schooltax_rules.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/schooltax/schooltax_book.h"
 #include "game/minigames/tracker/variable_tracker.h"

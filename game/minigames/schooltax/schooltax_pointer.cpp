@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "game/minigames/schooltax/schooltax_book.h"
 #include "game/minigames/schooltax/schooltax_sounds.h"
 

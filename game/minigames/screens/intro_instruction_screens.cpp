@@ -1,8 +1,8 @@
 #include "game/minigames/screens/intro_instruction_screens.h"
 
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_object.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_object.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/vantor_feng.h"

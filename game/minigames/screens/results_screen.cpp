@@ -1,7 +1,7 @@
 #include "game/minigames/screens/results_screen.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"

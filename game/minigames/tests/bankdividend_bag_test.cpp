@@ -3,7 +3,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/bankdividend/bankdividend_bag.h"
 #include "game/minigames/bankdividend/bankdividend_pointer.h"
 #include "game/minigames/bankdividend/bankdividend_sounds.h"

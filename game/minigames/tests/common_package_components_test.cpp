@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/clocks/dispatcher.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/common/control_prompts.h"
 #include "game/minigames/common/countdown.h"
 #include "game/minigames/common/player_flash.h"

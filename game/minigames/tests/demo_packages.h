@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/FEng/fe_package_reader.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/feng/fe_package_reader.h"
 #include "frontend/engine/tests/fe_package_fixture.h"
 #include "game/minigames/tests/fe_test_objects.h"
 

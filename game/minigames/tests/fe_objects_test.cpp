@@ -6,8 +6,8 @@
 
 #include "foundation/maths/rand_table.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/feng/fe_hash.h"
+#include "frontend/engine/feng/fe_script.h"
 #include "game/minigames/fe/feng_animated_image.h"
 #include "game/minigames/fe/feng_dynamic_object.h"
 #include "game/minigames/fe/feng_object.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 

@@ -12,7 +12,7 @@
 #include "assets/manager/asset_handler.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/minigames/tests/demo_packages.h"

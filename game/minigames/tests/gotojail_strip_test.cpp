@@ -8,7 +8,7 @@
 
 #include "assets/manager/asset_handler.h"
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/gotojail/gotojail_per_player.h"
 #include "game/minigames/tests/demo_packages.h"

@@ -11,7 +11,7 @@
 #include "foundation/memory/allocator.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/manager/minigame_manager.h"

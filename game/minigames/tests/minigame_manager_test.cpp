@@ -13,7 +13,7 @@
 #include "audio/game/game_sound_services.h"
 #include "foundation/memory/allocator.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/vantor.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/maths/rand_table.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/FEng/fe_package_reader.h"
+#include "frontend/engine/feng/fe_package.h"
+#include "frontend/engine/feng/fe_package_reader.h"
 #include "frontend/engine/tests/fe_package_fixture.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/fe/selectable_object.h"

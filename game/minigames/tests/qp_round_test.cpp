@@ -7,7 +7,7 @@
 
 #include "foundation/memory/allocator.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/tests/qp_test_support.h"
 #include "platform/os/os_report.h"

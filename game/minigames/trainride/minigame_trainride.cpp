@@ -1,7 +1,7 @@
 #include "game/minigames/trainride/minigame_trainride.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/feng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/base/minigame_components_alloc.h"
 #include "game/minigames/fe/selectable_object.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/helpers/unique_random_list.h"

@@ -4,7 +4,7 @@
 
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/overlays/fade_screen.h"
 #include "frontend/screens/hud/bankruptcy.h"

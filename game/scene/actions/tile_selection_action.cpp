@@ -1,7 +1,7 @@
 #include "game/scene/actions/tile_selection_action.h"
 
 #include "audio/game/audio_interface.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "game/rules/board/game_state.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "animation/AnimManager/anim_manager.h"
+#include "animation/anim_manager/anim_manager.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "game/scene/camera/camera_entities.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "animation/AnimManager/brimbo_anim_player.h"
+#include "animation/anim_manager/brimbo_anim_player.h"
 #include "animation/spline/non_uniform_spline.h"
 #include "world/camera_system/camera_shot.h"
 

@@ -1,8 +1,8 @@
 #include "game/scene/camera/game_scene_camera.h"
 
 #include "foundation/core/service.h"
-#include "frontend/engine/FEng/fe_engine.h"
-#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/feng/fe_engine.h"
+#include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/vantor_feng.h"

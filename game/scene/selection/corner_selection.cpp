@@ -1,6 +1,6 @@
 #include "game/scene/selection/corner_selection.h"
 
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/player_corners.h"
 #include "game/rules/board/game_state.h"

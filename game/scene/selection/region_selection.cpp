@@ -1,6 +1,6 @@
 #include "game/scene/selection/region_selection.h"
 
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"

@@ -8,7 +8,7 @@
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/hud/prop_info.h"

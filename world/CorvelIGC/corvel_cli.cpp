@@ -1,3 +1,0 @@
-#include "world/CorvelIGC/corvel_cli.h"
-
-CorvelCLI gCorvelCLI;

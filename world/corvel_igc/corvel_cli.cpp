@@ -1,0 +1,3 @@
+#include "world/corvel_igc/corvel_cli.h"
+
+CorvelCLI gCorvelCLI;
