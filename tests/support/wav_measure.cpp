@@ -25,6 +25,13 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
+// Frames [from, to) of the sound, to < 0 meaning its end, clamped to the frames it has.
+void ClampFrames(const Sound& sound, std::int64_t& from, std::int64_t& to) {
+    const std::int64_t frames = sound.Frames();
+    to = to < 0 ? frames : std::min(to, frames);
+    from = std::clamp<std::int64_t>(from, 0, to);
+}
+
 std::vector<bool> LoudWindows(const std::vector<std::int16_t>& samples, double threshold, int window) {
     std::vector<bool> loud;
     for (std::size_t at = 0; at + static_cast<std::size_t>(window) <= samples.size();
@@ -39,9 +46,7 @@ std::vector<bool> LoudWindows(const std::vector<std::int16_t>& samples, double t
 }  // namespace
 
 std::vector<std::int16_t> Sound::Channel(int channel, std::int64_t from, std::int64_t to) const {
-    const std::int64_t frames = Frames();
-    to = to < 0 ? frames : std::min(to, frames);
-    from = std::clamp<std::int64_t>(from, 0, to);
+    ClampFrames(*this, from, to);
     std::vector<std::int16_t> out(static_cast<std::size_t>(to - from));
     if (out.empty()) {
         return out;
@@ -160,14 +165,13 @@ double ToneLevelOf(const std::int16_t* samples, const std::size_t n, const std::
 }
 
 // The 100 ms of one channel of the mix from frame `from`, clamped as Sound::Channel clamps.
-double ChannelToneLevelAt(const Sound& mix, const int channel, const double hz, const std::int64_t from) {
-    const std::int64_t frames = mix.Frames();
-    const std::int64_t to = std::min(from + 100 * (mix.rate / 1000), frames);
-    const std::int64_t start = std::clamp<std::int64_t>(from, 0, to);
-    if (to - start < 2 || channel < 0 || channel >= mix.channels) {
+double ChannelToneLevelAt(const Sound& mix, const int channel, const double hz, std::int64_t from) {
+    std::int64_t to = from + 100 * (mix.rate / 1000);
+    ClampFrames(mix, from, to);
+    if (to - from < 2 || channel < 0 || channel >= mix.channels) {
         return 0.0;
     }
-    return ToneLevelOf(mix.samples.data() + start * mix.channels + channel, static_cast<std::size_t>(to - start),
+    return ToneLevelOf(mix.samples.data() + from * mix.channels + channel, static_cast<std::size_t>(to - from),
                        mix.channels, mix.rate, hz);
 }
 
