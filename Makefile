@@ -13,7 +13,7 @@ deps: deps-play+test
 play: deps-play
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target vantor vantor-classic vantor-minigame -j $(JOBS)
-	build/release/game/play/vantor-classic $(ARGS)
+	build/release/vantor-classic $(ARGS)
 
 # ThreadSanitizer keeps each process with threads a second longer at exit, to catch races in exit handlers:
 # its test processes mostly wait, so several run on each core.

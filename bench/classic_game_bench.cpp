@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "game/play/classic_play.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "programs/play/classic_play.h"
 
 extern char** environ;
 

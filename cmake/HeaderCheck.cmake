@@ -6,7 +6,7 @@
 
 function(vantor_header_check)
     set(folders platform foundation framework assets game input render frontend entities save world effects
-        animation physics audio tools tests)
+        animation physics audio programs tools tests)
     set(headers)
     foreach(folder IN LISTS folders)
         if(EXISTS ${VANTOR_ROOT}/${folder})

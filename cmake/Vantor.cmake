@@ -38,7 +38,7 @@ if(VANTOR_FUZZ)
 endif()
 
 # The optimised builds: every function and object in a section of its own, so that a program's link can
-# lay out together what its start-up touches (the text game's ordering file, game/play/CMakeLists.txt).
+# lay out together what its start-up touches (the text game's ordering file, programs/CMakeLists.txt).
 add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-ffunction-sections$<SEMICOLON>-fdata-sections>)
 
 find_program(VANTOR_LLD ld.lld)

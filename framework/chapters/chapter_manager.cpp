@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "entities/flow_entity_services.h"
+#include "framework/chapters/load_game.h"
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/level_stream_services.h"
-#include "framework/startup/load_game.h"
 #include "framework/text/locale.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/rules_engine_services.h"

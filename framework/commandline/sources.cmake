@@ -1,3 +1,6 @@
 list(APPEND FRAMEWORK_SOURCES commandline/command_line.cpp)
 list(APPEND FRAMEWORK_TESTS tests/command_line_test.cpp)
 list(APPEND FRAMEWORK_SOURCES commandline/option_rules.cpp)
+list(APPEND FRAMEWORK_SOURCES commandline/launch_edition.cpp)
+list(APPEND FRAMEWORK_SOURCES commandline/frame_list.cpp)
+list(APPEND FRAMEWORK_TESTS tests/frame_list_test.cpp)

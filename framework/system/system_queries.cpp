@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/startup/startup.h"
+#include "framework/system/product_codes.h"
 #include "framework/text/language_codes.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_calendar.h"

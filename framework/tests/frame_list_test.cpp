@@ -1,4 +1,4 @@
-#include "framework/startup/frame_list.h"
+#include "framework/commandline/frame_list.h"
 
 #include <gtest/gtest.h>
 

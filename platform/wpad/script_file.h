@@ -1,4 +1,4 @@
-// A remote script kept in a file on the host (remote_script.h in game/play has its grammar).
+// A remote script kept in a file on the host (remote_script.h in programs/play has its grammar).
 #pragma once
 #include <cstddef>
 #include <string>

@@ -14,7 +14,6 @@
 
 #include <unistd.h>
 
-#include "framework/startup/startup.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/opening_splash.h"
@@ -24,6 +23,7 @@
 #include "platform/gx/png_image.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/startup/startup.h"
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
 #include "tests/e2e/autosave_warning.h"

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "framework/movie/sm_player.h"
-#include "framework/startup/startup.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/boot/opening_splash.h"
@@ -27,6 +26,7 @@
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/startup/startup.h"
 #include "tests/e2e/autosave_warning.h"
 #include "tests/support/wav_measure.h"
 

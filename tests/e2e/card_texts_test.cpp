@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/play/classic_texts.h"
 #include "game/rules/classic/card_deck.h"
+#include "programs/play/classic_texts.h"
 #include "world/strings/text_string_database.h"
 
 namespace card_texts_test {  // unity builds join the end-to-end tests' files

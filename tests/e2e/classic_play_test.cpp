@@ -12,11 +12,11 @@
 
 #include "foundation/core/service.h"
 #include "frontend/screens/screens_services.h"
-#include "game/play/classic_play.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/tile.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "programs/play/classic_play.h"
 #include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden.h"

@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include "framework/startup/startup.h"
 #include "framework/text/tx_data.h"
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_hash.h"
@@ -25,6 +24,7 @@
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/startup/startup.h"
 #include "render/shader/screen.h"
 #include "tests/e2e/autosave_warning.h"
 #include "tests/e2e/disc_open_check.h"

@@ -25,13 +25,13 @@
 #include "framework/random/random_number.h"
 #include "framework/services/archive_services.h"
 #include "framework/services/game_services.h"
-#include "framework/startup/startup.h"
 #include "framework/text/locale.h"
 #include "physics/dynamics/physics_manager.h"
 #include "physics/dynamics/physics_services.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_leak_check.h"
 #include "platform/os/os_time.h"
+#include "programs/startup/startup.h"
 
 #include <unistd.h>
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/startup/startup.h"
 #include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "game/minigames/framework/minigame_framework.h"
-#include "game/play/minigame_play.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx_recording.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/play/minigame_play.h"
+#include "programs/startup/startup.h"
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
 #include "save/profile/vantor_profile.h"

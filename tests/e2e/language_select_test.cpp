@@ -16,7 +16,6 @@
 
 #include <unistd.h>
 
-#include "framework/startup/startup.h"
 #include "framework/text/locale.h"
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_object.h"
@@ -30,6 +29,7 @@
 #include "platform/os/os_leak_check.h"
 #include "platform/os/os_time.h"
 #include "platform/sc/sc.h"
+#include "programs/startup/startup.h"
 #include "render/shader/scene.h"
 #include "tests/support/golden_picture.h"
 

@@ -9,7 +9,7 @@
 
 #include "game/minigames/doctorsfee/minigame_doctorsfee.h"
 #include "game/minigames/manager/minigame_manager.h"
-#include "game/play/minigame_play.h"
+#include "programs/play/minigame_play.h"
 #include "render/shader/screen.h"
 #include "tests/e2e/minigame_play_support.h"
 

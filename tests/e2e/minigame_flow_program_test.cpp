@@ -19,7 +19,6 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
-#include "framework/startup/startup.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/game_select.h"
@@ -35,6 +34,7 @@
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/startup/startup.h"
 #include "render/shader/screen.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/autosave_warning.h"

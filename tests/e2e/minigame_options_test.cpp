@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/commandline/command_line.h"
-#include "game/play/minigame_options.h"
-#include "game/play/remote_script.h"
+#include "programs/play/minigame_options.h"
+#include "programs/play/remote_script.h"
 
 namespace minigame_options_e2e {  // unity builds join the end-to-end tests' files
 namespace {

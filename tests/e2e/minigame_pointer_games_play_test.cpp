@@ -13,7 +13,7 @@
 #include "game/minigames/christmasfund/minigame_christmasfund.h"
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/manager/minigame_manager.h"
-#include "game/play/minigame_play.h"
+#include "programs/play/minigame_play.h"
 #include "tests/e2e/minigame_play_support.h"
 
 namespace minigame_pointer_games_e2e {  // unity builds join the end-to-end tests' files

@@ -9,7 +9,7 @@
 
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/minigames/saleofstock/minigame_saleofstock.h"
-#include "game/play/minigame_play.h"
+#include "programs/play/minigame_play.h"
 #include "tests/e2e/minigame_play_support.h"
 
 namespace minigame_saleofstock_e2e {  // unity builds join the end-to-end tests' files

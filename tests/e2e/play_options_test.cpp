@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "framework/commandline/command_line.h"
-#include "framework/startup/startup.h"
-#include "game/play/play_options.h"
 #include "game/rules/vantor.h"
 #include "platform/os/os_time.h"
+#include "programs/play/play_options.h"
+#include "programs/startup/startup.h"
 #include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/program_run_support.h"

@@ -16,7 +16,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "framework/startup/startup.h"
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
@@ -38,6 +37,7 @@
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/startup/startup.h"
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/autosave_warning.h"

@@ -12,8 +12,6 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/manager/minigame_manager.h"
-#include "game/play/minigame_engine.h"
-#include "game/play/remote_script.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/dice/die.h"
@@ -23,6 +21,8 @@
 #include "game/scene/selection/region_selection.h"
 #include "game/scene/selection/selection_actions.h"
 #include "game/scene/selection/tile_selection.h"
+#include "programs/play/minigame_engine.h"
+#include "programs/play/remote_script.h"
 #include "render/framework/camera.h"
 #include "tests/e2e/program_run_support.h"
 

@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "foundation/maths/rand_table.h"
-#include "framework/startup/startup.h"
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
@@ -43,7 +42,6 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/manager/minigame_manager.h"
-#include "game/play/minigame_engine.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/random/random_channels.h"
@@ -59,6 +57,8 @@
 #include "platform/gx/png_image.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/play/minigame_engine.h"
+#include "programs/startup/startup.h"
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/program_run_support.h"

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/play/classic_play.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "programs/play/classic_play.h"
 #include "tests/e2e/program_paths.h"
 #include "tests/e2e/program_run_support.h"
 #include "tests/support/golden.h"

@@ -31,6 +31,7 @@
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
 #include "physics/dynamics/physics_helper.h"
+#include "programs/startup/start_up_registrations.h"
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
@@ -39,7 +40,6 @@
 #include "world/effects/effect_array.h"
 #include "world/presentation_services.h"
 #include "world/script_manager_services.h"
-#include "world/startup/start_up_registrations.h"
 #include "world/string_manager_services.h"
 #include "world/world_services.h"
 

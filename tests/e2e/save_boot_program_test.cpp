@@ -24,7 +24,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "framework/startup/startup.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/legal_screens.h"
@@ -44,6 +43,7 @@
 #include "platform/gx/png_image.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/startup/startup.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"

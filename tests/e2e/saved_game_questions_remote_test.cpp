@@ -19,7 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "framework/startup/startup.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/boot/edition_splashes.h"
@@ -33,6 +32,7 @@
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
+#include "programs/startup/startup.h"
 #include "render/shader/screen.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/program_process.h"

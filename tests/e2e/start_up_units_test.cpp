@@ -16,12 +16,12 @@
 #include "framework/movie/movie_start_up_tables.h"
 #include "game/scene/actions/presentation_actions.h"
 #include "game/scene/board/board_scene_constants.h"
+#include "programs/startup/maximum_obj_data.h"
 #include "world/camera_system/fe_camera_shot.h"
 #include "world/corvel_igc/corvel_actor_event_hash_names.h"
 #include "world/presentation/presentation_manager.h"
 #include "world/presentation/string_manager.h"
 #include "world/script_manager/script_enum_hash_names.h"
-#include "world/startup/maximum_obj_data.h"
 
 namespace {
 

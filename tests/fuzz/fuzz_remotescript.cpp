@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/play/remote_script.h"
+#include "programs/play/remote_script.h"
 
 namespace {
 

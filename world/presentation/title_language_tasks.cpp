@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/startup/load_game.h"
+#include "framework/chapters/load_game.h"
 #include "framework/text/language_codes.h"
 #include "framework/text/locale.h"
 #include "frontend/engine/overlays/subtitles.h"

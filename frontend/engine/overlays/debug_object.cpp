@@ -3,7 +3,7 @@
 #include "assets/stream/slot.h"
 #include "assets/stream/stream_queue.h"
 #include "framework/chapters/chapter_manager.h"
-#include "framework/startup/load_game.h"
+#include "framework/chapters/load_game.h"
 
 namespace FE {
 

@@ -1,8 +1,8 @@
 #include "frontend/screens/boot/edition_splashes.h"
 
 #include "audio/game/audio_interface.h"
+#include "framework/commandline/launch_edition.h"
 #include "framework/movie/vantor_movie_player.h"
-#include "framework/startup/launch_edition.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/question_dialogs.h"

@@ -2,9 +2,9 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/clocks/clocks.h"
+#include "framework/commandline/launch_edition.h"
 #include "framework/movie/sm_player.h"
 #include "framework/movie/vantor_movie_player.h"
-#include "framework/startup/launch_edition.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/interfaces/fe_interface.h"

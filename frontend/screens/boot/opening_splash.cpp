@@ -6,7 +6,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/movie/sm_player.h"
 #include "framework/movie/vantor_movie_player.h"
-#include "framework/startup/startup.h"
+#include "framework/system/product_codes.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/interfaces/fe_interface.h"

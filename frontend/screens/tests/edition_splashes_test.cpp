@@ -5,7 +5,7 @@
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
 #include "framework/commandline/command_line.h"
-#include "framework/startup/launch_edition.h"
+#include "framework/commandline/launch_edition.h"
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"

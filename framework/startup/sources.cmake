@@ -1,5 +1,0 @@
-list(APPEND FRAMEWORK_SOURCES startup/startup.cpp)
-list(APPEND FRAMEWORK_SOURCES startup/load_game.cpp)
-list(APPEND FRAMEWORK_SOURCES startup/launch_edition.cpp)
-list(APPEND FRAMEWORK_SOURCES startup/frame_list.cpp)
-list(APPEND FRAMEWORK_TESTS tests/frame_list_test.cpp)
