@@ -12,7 +12,7 @@
 #include "audio/runtime/audio_runtime_services.h"
 #include "foundation/threads/sync_task.h"
 #include "foundation/threads/thread.h"
-#include "render/framework/render_framework_services.h"
+#include "framework/services/render_framework_services.h"
 
 namespace SOV {
 

@@ -1,9 +1,9 @@
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/main_loop.h"
 #include "framework/loop/tick_messages.h"
+#include "framework/services/render_framework_services.h"
+#include "framework/services/shader_core_services.h"
 #include "render/framework/layer_manager.h"
-#include "render/framework/render_framework_services.h"
-#include "render/shader/shader_core_services.h"
 
 namespace ZTS::MainLoop::Render {
 

@@ -19,8 +19,10 @@
 #include "framework/commands/command_parser.h"
 #include "framework/loop/main_loop.h"
 #include "framework/reset/reset_button.h"
+#include "framework/services/game_render.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/services/movie_start_services.h"
+#include "framework/services/render_framework_services.h"
 #include "framework/services/sound_start_services.h"
 #include "framework/startup/frame_list.h"
 #include "framework/startup/launch_edition.h"
@@ -42,8 +44,6 @@
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
 #include "platform/wpad/wpad_host.h"
-#include "render/framework/game_render.h"
-#include "render/framework/render_framework_services.h"
 #include "world/world_services.h"
 
 namespace ZTS::StartUp {

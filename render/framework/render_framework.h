@@ -6,8 +6,8 @@
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
 #include "framework/messages/event_handler.h"
+#include "framework/services/game_render.h"
 #include "render/framework/camera_man_services.h"
-#include "render/framework/game_render.h"
 #include "render/framework/render_scene.h"
 
 struct cRenderViewPort {

@@ -1,7 +1,7 @@
 // The render framework's side of its service slot.
-#include "render/framework/render_framework_services.h"
+#include "framework/services/render_framework_services.h"
 
-#include "render/framework/font_render_services.h"
+#include "framework/services/font_render_services.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/memory/heap_manager.h"
 #include "render/framework/models/model_render.h"
