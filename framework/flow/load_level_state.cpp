@@ -8,10 +8,10 @@
 #include "framework/flow/game_states.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/game_services.h"
+#include "framework/services/input_services.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/services/service_hooks.h"
 #include "game/rules/rules_engine_services.h"
-#include "input/input_services.h"
 #include "physics/dynamics/physics_services.h"
 
 namespace GameState {

@@ -9,8 +9,8 @@
 #include "framework/messages/event_handler.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/game_services.h"
+#include "framework/services/input_services.h"
 #include "framework/services/level_stream_services.h"
-#include "input/input_services.h"
 
 namespace flow_fakes {
 

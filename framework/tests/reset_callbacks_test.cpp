@@ -8,7 +8,7 @@
 #include "framework/flow/game_state.h"
 #include "framework/reset/reset_button.h"
 #include "framework/reset/runtime_error_handler.h"
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 #include "platform/os/os_interrupt_lock.h"
 
 namespace reset_callbacks_test {
