@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "entities/flow_entity_services.h"
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
+#include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/startup/load_game.h"

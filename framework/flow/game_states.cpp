@@ -1,7 +1,7 @@
 #include "framework/flow/game_states.h"
 
-#include "entities/flow_entity_services.h"
 #include "framework/chapters/environment_manager.h"
+#include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/input_services.h"
 

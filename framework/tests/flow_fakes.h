@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "entities/flow_entity_services.h"
 #include "framework/events/message_data.h"
 #include "framework/messages/event_handler.h"
+#include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/game_services.h"
 #include "framework/services/input_services.h"
