@@ -10,9 +10,9 @@
 #include "framework/services/game_services.h"
 #include "framework/services/input_services.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/services/physics_services.h"
 #include "framework/services/service_hooks.h"
 #include "game/rules/rules_engine_services.h"
-#include "physics/dynamics/physics_services.h"
 
 namespace GameState {
 
