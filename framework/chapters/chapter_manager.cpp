@@ -8,10 +8,10 @@
 #include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/services/rules_engine_services.h"
 #include "framework/startup/load_game.h"
 #include "framework/text/locale.h"
 #include "frontend/screens/screens_services.h"
-#include "game/rules/rules_engine_services.h"
 
 void ChapterManager::LoadChapter(const char* name) {
     if (name == nullptr) {

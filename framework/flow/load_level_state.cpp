@@ -11,8 +11,8 @@
 #include "framework/services/input_services.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/services/physics_services.h"
+#include "framework/services/rules_engine_services.h"
 #include "framework/services/service_hooks.h"
-#include "game/rules/rules_engine_services.h"
 
 namespace GameState {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/services/rules_engine_services.h"
 #include "framework/startup/load_game.h"
 #include "framework/text/language_codes.h"
 #include "framework/text/locale.h"
 #include "frontend/engine/overlays/subtitles.h"
-#include "game/rules/rules_engine_services.h"
 #include "input/input_manager.h"
 #include "world/presentation/event_handler.h"
 #include "world/presentation/string_manager.h"
