@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "assets/zone/audio_runtime_services.h"
 #include "audio/game/game_audio_services.h"
 #include "audio/game/music_wander_script.h"
-#include "audio/runtime/audio_runtime_services.h"
 #include "framework/clocks/clocks.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "assets/zone/audio_runtime_services.h"
 #include "audio/runtime/audio_main.h"
-#include "audio/runtime/audio_runtime_services.h"
 #include "audio/runtime/services/bank_loading_turn.h"
 #include "audio/runtime/services/debug_sink.h"
 #include "foundation/memory/allocator.h"
