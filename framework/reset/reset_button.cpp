@@ -1,6 +1,6 @@
 #include "framework/reset/reset_button.h"
 
-#include "audio/game/game_audio_services.h"
+#include "framework/services/game_audio_services.h"
 #include "framework/services/input_services.h"
 #include "framework/services/shader_core_services.h"
 #include "platform/ai/ai.h"

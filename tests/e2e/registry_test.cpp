@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "animation/animation_services.h"
-#include "audio/game/game_audio_services.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/hybrid_system/hybrid_seed.h"
@@ -22,6 +21,7 @@
 #include "framework/movie/movie_data_manager.h"
 #include "framework/movie/sm_player.h"
 #include "framework/services/flow_neighbour_services.h"
+#include "framework/services/game_audio_services.h"
 #include "framework/services/game_render.h"
 #include "framework/services/input_services.h"
 #include "framework/services/render_framework_services.h"

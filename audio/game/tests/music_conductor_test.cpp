@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "assets/zone/audio_runtime_services.h"
-#include "audio/game/game_audio_services.h"
 #include "audio/game/music_wander_script.h"
 #include "framework/clocks/clocks.h"
+#include "framework/services/game_audio_services.h"
 
 namespace {
 
