@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 #include "framework/services/font_render_services.h"
 #include "framework/text/font_asset_handlers.h"
 #include "platform/os/os_report.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/manager/asset_handler.h"
 #include "assets/zone/zone_manager.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/hybrid_system/hybrid_manager.h"
@@ -13,6 +12,7 @@
 #include "framework/events/message_data.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/movie/movie_player_controller.h"
+#include "framework/services/asset_handler.h"
 #include "framework/services/audio_main.h"
 #include "framework/services/game_audio_services.h"
 #include "frontend/engine/cli/cli_menu_screen.h"
