@@ -8,10 +8,10 @@
 #include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/services/package_switch_services.h"
 #include "framework/services/rules_engine_services.h"
 #include "framework/startup/load_game.h"
 #include "framework/text/locale.h"
-#include "frontend/screens/screens_services.h"
 
 void ChapterManager::LoadChapter(const char* name) {
     if (name == nullptr) {
@@ -44,7 +44,7 @@ void ChapterManager::LoadChapter(const char* name) {
         world->SetCurrentChapter(info->m_ChapterId);
     }
     if (info->m_pInitialScreenName != nullptr) {
-        if (iScreensServices* screens = Service<iScreensServices>::Get()) {
+        if (iPackageSwitchServices* screens = Service<iPackageSwitchServices>::Get()) {
             screens->SwitchPackage(info->m_pInitialScreenName, screens->DetermineControlMask());
         }
     }
