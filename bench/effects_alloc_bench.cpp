@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/block_check.h"
-#include "effects/pyra_block_alloc.h"
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_block_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 namespace {
 

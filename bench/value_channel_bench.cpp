@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "render/framework/scubi/rfw_types.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/scubi/scubi_module.h"

@@ -1,4 +1,4 @@
-#include "effects/gropers.h"
+#include "render/framework/gropers.h"
 
 #include "effects/gropers/groper_render_sc.h"
 #include "effects/gropers/groper_shower.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "input/input_records.h"
+#include "framework/services/input_records.h"
 #include "input/input_tables.h"
 #include "input/mapping/control_mapper.h"
 #include "input/mapping/remapper.h"

@@ -1,5 +1,5 @@
 // Input's side of the service slots that lower subsystems call.
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 #include "input/input_manager.h"
 #include "input/input_mapping_services.h"
 #include "input/speaker/wiimote_speaker.h"

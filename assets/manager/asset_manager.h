@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/memory/allocator.h"
+#include "framework/services/asset_handler.h"
 
 struct cVoskAsset;
 

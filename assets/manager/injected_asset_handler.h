@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/core/start_up_object.h"
+#include "framework/services/asset_handler.h"
 
 class InjectedAssetAssetHandler : public cVoskAssetHandler {
 public:

@@ -6,6 +6,7 @@
 #include "foundation/core/service.h"
 #include "framework/reset/reset_button.h"
 #include "framework/reset/runtime_error_handler.h"
+#include "framework/services/shader_core_services.h"
 #include "framework/system/system_queries.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_report.h"
@@ -15,7 +16,6 @@
 #include "platform/pad/pad.h"
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
-#include "render/shader/shader_core_services.h"
 
 namespace SOV {
 

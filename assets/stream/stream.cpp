@@ -15,9 +15,9 @@
 #include "assets/zone/zone_manager.h"
 #include "foundation/core/service.h"
 #include "foundation/image/image_view.h"
+#include "framework/services/render_framework_services.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_time.h"
-#include "render/framework/render_framework_services.h"
 
 namespace SOV {
 

@@ -3,7 +3,7 @@
 #include "assets/stream/stream.h"
 #include "foundation/core/service.h"
 #include "foundation/threads/thread.h"
-#include "render/framework/render_framework_services.h"
+#include "framework/services/render_framework_services.h"
 
 namespace SOV {
 

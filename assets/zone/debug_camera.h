@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/zone/camera_man_services.h"
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
-#include "render/framework/camera_man_services.h"
 
 namespace SOV {
 

@@ -8,11 +8,11 @@
 #include "assets/stream/slot.h"
 #include "assets/stream/stream.h"
 #include "assets/stream/stream_queue.h"
+#include "assets/zone/audio_runtime_services.h"
 #include "assets/zone/nq_zone_manager.h"
-#include "audio/runtime/audio_runtime_services.h"
 #include "foundation/threads/sync_task.h"
 #include "foundation/threads/thread.h"
-#include "render/framework/render_framework_services.h"
+#include "framework/services/render_framework_services.h"
 
 namespace SOV {
 

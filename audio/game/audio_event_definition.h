@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/game/game_audio_services.h"
+#include "framework/services/game_audio_services.h"
 
 namespace BrimboAudio {
 

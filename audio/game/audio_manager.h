@@ -13,9 +13,9 @@
 #include "audio/game/audio_manager_fades.h"
 #include "audio/game/audio_manager_hosts.h"
 #include "audio/game/collision_audio.h"
-#include "audio/game/game_audio_services.h"
 #include "framework/modules/module.h"
 #include "framework/services/flow_neighbour_services.h"
+#include "framework/services/game_audio_services.h"
 
 namespace audio {
 class AudioModule;

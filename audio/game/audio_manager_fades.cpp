@@ -1,6 +1,6 @@
 #include "audio/game/audio_manager_fades.h"
 
-#include "audio/game/game_audio_services.h"
+#include "framework/services/game_audio_services.h"
 
 namespace audio {
 

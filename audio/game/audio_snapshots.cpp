@@ -1,6 +1,6 @@
 #include "audio/game/audio_snapshots.h"
 
-#include "audio/runtime/audio_main.h"
+#include "framework/services/audio_main.h"
 
 namespace audio::helper {
 

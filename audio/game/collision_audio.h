@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "audio/game/entity_audio.h"
 #include "entities/plugins/audio/plugin_collision_audio.h"
 #include "foundation/image/byte_order.h"
+#include "framework/services/asset_handler.h"
 
 class Hybrid;
 

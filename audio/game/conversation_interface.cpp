@@ -1,10 +1,10 @@
 #include "audio/game/conversation_interface.h"
 
-#include "audio/game/game_audio_services.h"
 #include "audio/game/game_speech.h"
 #include "audio/game/vorble2_manager.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/hybrids/scripts/script_base.h"
+#include "framework/services/game_audio_services.h"
 #include "input/input_manager.h"
 #include "world/camera_system/camera_manager.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/game/game_audio_services.h"
-#include "audio/runtime/audio_main.h"
+#include "framework/services/audio_main.h"
+#include "framework/services/game_audio_services.h"
 
 CutscenePlayer::~CutscenePlayer() {
     ReleaseEmitter();

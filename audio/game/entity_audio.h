@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/game/game_audio_services.h"
-#include "audio/runtime/audio_main.h"
+#include "framework/services/audio_main.h"
+#include "framework/services/game_audio_services.h"
 
 struct AudioCollisionInfo;
 

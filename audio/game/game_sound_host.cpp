@@ -1,7 +1,7 @@
 // The program's sound interface: the audio module's music, the cut-scene player's sound and the remotes'
 // speaker, installed in the iGameSoundServices slot when the program starts.
+#include "assets/zone/audio_runtime_services.h"
 #include "audio/game/game_sound_interface.h"
-#include "audio/runtime/audio_runtime_services.h"
 #include "input/speaker/wiimote_speaker.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "audio/game/audio_event_definition.h"
-#include "audio/game/game_audio_services.h"
 #include "audio/game/sound_tables.h"
 #include "audio/game/speech_element.h"
 #include "foundation/core/service.h"
+#include "framework/services/game_audio_services.h"
 
 // Told as a speech line progresses.
 class Vorble2Callback {

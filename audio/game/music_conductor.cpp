@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "audio/runtime/audio_runtime_services.h"
+#include "assets/zone/audio_runtime_services.h"
 #include "framework/clocks/clocks.h"
 
 namespace {

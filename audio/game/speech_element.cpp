@@ -1,9 +1,9 @@
 #include "audio/game/speech_element.h"
 
-#include "audio/game/game_audio_services.h"
 #include "audio/game/speech_sequence.h"
 #include "framework/clocks/clocks.h"
 #include "framework/random/random_number.h"
+#include "framework/services/game_audio_services.h"
 #include "platform/os/os_address_space.h"
 
 using namespace Vorble2Format;

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "audio/game/conversation_interface.h"
-#include "audio/game/game_audio_services.h"
-#include "audio/runtime/audio_main.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "foundation/memory/global_allocator.h"
+#include "framework/services/audio_main.h"
+#include "framework/services/game_audio_services.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "audio/game/speech_data_set.h"
 #include "audio/game/speech_sequence.h"
+#include "framework/services/asset_handler.h"
 
 class Vorble2Manager;
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/runtime/audio_runtime_services.h"
+#include "assets/zone/audio_runtime_services.h"
 #include "audio/runtime/services/audio_services.h"
 
 namespace audio {

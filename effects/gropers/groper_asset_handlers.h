@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 
 class cGroperGpbHandler final : public cVoskAssetHandler {
 public:

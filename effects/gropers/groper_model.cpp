@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "effects/gropers/gropers_registry.h"
-#include "effects/pyra_small_alloc.h"
 #include "foundation/hash/elf_hash.h"
 #include "foundation/memory/global_allocator.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 namespace GroperModelDetail {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "effects/pyra_small_alloc.h"
 #include "foundation/hash/elf_hash.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 namespace GropersRegistryDetail {
 

@@ -3,11 +3,11 @@
 // hidden from its pass and drawn here through their fade renderer.
 #include <algorithm>
 
-#include "assets/manager/asset_handler.h"
 #include "effects/particle_render/particle_render_sc.h"
 #include "effects/particle_render/particle_vertices.h"
 #include "effects/pyra_runtime/particle_descriptor.h"
 #include "effects/pyra_runtime/particle_emitter.h"
+#include "framework/services/asset_handler.h"
 #include "render/framework/lights/light.h"
 #include "render/framework/models/model_instance.h"
 #include "render/framework/render_scene.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "effects/pyra_runtime/particle_render.h"
-#include "effects/pyra_small_alloc.h"
 #include "foundation/maths/colour8.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 namespace Pyra {
 

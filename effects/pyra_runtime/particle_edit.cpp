@@ -3,8 +3,8 @@
 #include "effects/pyra_runtime/particle_descriptor.h"
 #include "effects/pyra_runtime/particle_render.h"
 #include "effects/pyra_runtime/pyra_links.h"
-#include "effects/pyra_small_alloc.h"
 #include "foundation/hash/elf_hash.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 namespace ParticleEditDetail {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <new>
 
-#include "effects/pyra_block_alloc.h"
 #include "effects/pyra_instance.h"
+#include "foundation/memory/pyra_block_alloc.h"
 
 class cParticleLocatorManager {
 public:

@@ -16,7 +16,7 @@
 #include "effects/pyra_runtime/pyra_fx.h"
 #include "effects/pyra_runtime/pyra_keyword_tables.h"
 #include "effects/pyra_runtime/pyra_links.h"
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 cPyraChunkManager cPyraChunkManager::mSingleton;
 

@@ -12,7 +12,7 @@
 #include "effects/pyra_runtime/particle_stats.h"
 #include "effects/pyra_runtime/post_pro/pyra_postpro_effect.h"
 #include "effects/pyra_runtime/pyra_chunks.h"
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 cPyraEffectManager cPyraEffectManager::mSingleton;
 

@@ -4,12 +4,12 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/pyra_block_alloc.h"
 #include "effects/pyra_instance.h"
 #include "effects/pyra_runtime/particle_handles.h"
 #include "effects/pyra_runtime/particle_render.h"
 #include "foundation/maths/time.h"
 #include "foundation/memory/allocator.h"
+#include "foundation/memory/pyra_block_alloc.h"
 
 // Running effects: a fixed pool of instances, newest first.
 class cPyraEffectManager {

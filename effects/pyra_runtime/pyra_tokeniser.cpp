@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "effects/pyra_small_alloc.h"
 #include "foundation/hash/elf_hash.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_report.h"
 

@@ -16,10 +16,10 @@
 #include "effects/gropers/groper_files.h"
 #include "effects/gropers/groper_model.h"
 #include "effects/gropers/groper_module.h"
-#include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "foundation/hash/elf_hash.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "platform/os/os_report.h"
 #include "tools/formats/groper_writer.h"
 

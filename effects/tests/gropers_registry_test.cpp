@@ -12,10 +12,10 @@
 
 #include "effects/gropers/groper_render_sc.h"
 #include "effects/gropers/gropers_registry.h"
-#include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "foundation/hash/elf_hash.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 namespace GropersRegistryTests {
 

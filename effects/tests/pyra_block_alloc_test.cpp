@@ -1,4 +1,4 @@
-#include "effects/pyra_block_alloc.h"
+#include "foundation/memory/pyra_block_alloc.h"
 
 #include <gtest/gtest.h>
 

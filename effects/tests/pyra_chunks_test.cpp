@@ -14,10 +14,10 @@
 #include "effects/pyra_runtime/pyra_chunks.h"
 #include "effects/pyra_runtime/pyra_fx.h"
 #include "effects/pyra_runtime/pyra_links.h"
-#include "effects/pyra_small_alloc.h"
 #include "effects/tests/no_draw_particle_render.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "foundation/memory/global_allocator.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 namespace PyraChunkTests {
 

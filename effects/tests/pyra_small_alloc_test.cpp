@@ -1,4 +1,4 @@
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 #include <gtest/gtest.h>
 

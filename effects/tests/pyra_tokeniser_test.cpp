@@ -8,7 +8,7 @@
 #include "effects/pyra_runtime/pyra_image.h"
 #include "effects/pyra_runtime/pyra_keyword_tables.h"
 #include "effects/pyra_runtime/pyra_tokeniser.h"
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "platform/os/os_report.h"
 
 namespace PyraTokeniserTests {

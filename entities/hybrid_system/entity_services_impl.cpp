@@ -1,9 +1,9 @@
 // The hybrid manager behind the entity services that lower subsystems call. Entities are named to them by
 // their entity-name hash.
 #include "entities/entity_services.h"
-#include "entities/flow_entity_services.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "foundation/hash/elf_hash.h"
+#include "framework/services/flow_entity_services.h"
 
 namespace {
 

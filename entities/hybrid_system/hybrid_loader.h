@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "assets/manager/asset_handler.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "framework/services/asset_handler.h"
 
 inline constexpr std::uint32_t kEntityAssetMagic = 0x66600001u;
 inline constexpr std::uint32_t kEntityHeaderSize = 100;  // up to and with the attribute count

@@ -3,7 +3,7 @@
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "framework/chapters/agent_manager.h"
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 
 bool cHybridNonCombatBasic::Init(HybridSeed* seed) {
     SetState(HybridState::kDontSleep, true);

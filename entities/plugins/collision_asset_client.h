@@ -6,8 +6,7 @@
 
 #include "assets/manager/asset_manager.h"
 #include "foundation/core/service.h"
-#include "foundation/resources/resource_allocator.h"
-#include "foundation/serialization/binary_iarchive.h"
+#include "physics/collision/collision_archive_reader.h"
 #include "physics/collision/volume.h"
 #include "physics/dynamics/ztp_entity.h"
 
@@ -15,30 +14,10 @@ class BufferAllocator;
 class Hybrid;
 class PluginPhysics;
 
-enum ArchiveType : std::uint32_t {
-    FILE_PROP = 0,   // a simple mapped array
-    FILE_MESH = 1,   // a clustered mesh
-    FILE_EMPTY = 2,  // nothing
-};
-
 // The asset type of serialized collision data.
 inline constexpr const char* kCollisionAssetType = "ZTC";
 // The filter word of bodies over a clustered mesh: group 3, identifier 8.
 inline constexpr std::uint32_t kMeshCollisionFilter = 0x30008;
-
-// What the clients use of collision: reading the chosen holder, and the aggregate the volume stands over.
-// The collision library installs it.
-class iCollisionArchiveReader {
-public:
-    virtual ~iCollisionArchiveReader() = default;
-    // Reads the holder of the type; the object's memory comes from `memory`. Returns the object read, or null.
-    virtual void* ReadObject(ArchiveType type, QV::Serialization::BinaryIArchive& archive,
-                             zt::IResourceAllocator& memory) = 0;
-    // The aggregate made from the object, or null.
-    virtual zt::collision::Aggregate* BuildVolume(ArchiveType type, void* object) = 0;
-    // Volumes in a simple mapped array (0 for a mesh).
-    [[nodiscard]] virtual std::uint32_t VolumeCount(ArchiveType /*type*/, const void* /*object*/) const { return 0; }
-};
 
 class cPluginCollisionAssetClient : public cVoskAssetClient {
 public:

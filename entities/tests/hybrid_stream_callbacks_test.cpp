@@ -7,7 +7,7 @@
 
 #include "assets/stream/stream.h"
 #include "assets/zone/zone_manager.h"
-#include "entities/flow_entity_services.h"
+#include "framework/services/flow_entity_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "framework/achievements/achievement_manager.h"
 
 #include "foundation/core/service.h"
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 
 namespace Vant {
 

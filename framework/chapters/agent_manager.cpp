@@ -2,7 +2,7 @@
 
 #include "framework/events/event_manager.h"
 #include "framework/events/message_data.h"
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 
 void AgentInterface::Init(std::uint32_t reference, bool playerControllable) {
     m_HybridRef = reference;

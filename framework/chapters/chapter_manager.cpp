@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "entities/flow_entity_services.h"
 #include "framework/chapters/load_game.h"
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
+#include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/services/package_switch_services.h"
+#include "framework/services/rules_engine_services.h"
 #include "framework/text/locale.h"
-#include "frontend/screens/screens_services.h"
-#include "game/rules/rules_engine_services.h"
 
 void ChapterManager::LoadChapter(const char* name) {
     if (name == nullptr) {
@@ -44,7 +44,7 @@ void ChapterManager::LoadChapter(const char* name) {
         world->SetCurrentChapter(info->m_ChapterId);
     }
     if (info->m_pInitialScreenName != nullptr) {
-        if (iScreensServices* screens = Service<iScreensServices>::Get()) {
+        if (iPackageSwitchServices* screens = Service<iPackageSwitchServices>::Get()) {
             screens->SwitchPackage(info->m_pInitialScreenName, screens->DetermineControlMask());
         }
     }

@@ -2,8 +2,8 @@
 
 #include "foundation/core/service.h"
 #include "framework/clocks/clocks.h"
-#include "render/framework/render_framework_services.h"
-#include "render/shader/shader_core_services.h"
+#include "framework/services/render_framework_services.h"
+#include "framework/services/shader_core_services.h"
 
 namespace KRELL::Clocks {
 

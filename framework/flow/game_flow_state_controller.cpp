@@ -10,7 +10,7 @@
 #include "framework/flow/load_level_state.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/modules/module_manager.h"
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 
 void GameFlowStateController::LoadLevelData::SetDefaults() {
     m_LargeLevelCollision = false;

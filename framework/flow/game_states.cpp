@@ -1,9 +1,9 @@
 #include "framework/flow/game_states.h"
 
-#include "entities/flow_entity_services.h"
 #include "framework/chapters/environment_manager.h"
+#include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 
 namespace GameState {
 

@@ -1,18 +1,18 @@
 #include "framework/flow/load_level_state.h"
 
-#include "entities/flow_entity_services.h"
 #include "framework/chapters/chapter_manager.h"
 #include "framework/chapters/environment_manager.h"
 #include "framework/commandline/command_line.h"
 #include "framework/events/event_manager.h"
 #include "framework/flow/game_states.h"
+#include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/game_services.h"
+#include "framework/services/input_services.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/services/physics_services.h"
+#include "framework/services/rules_engine_services.h"
 #include "framework/services/service_hooks.h"
-#include "game/rules/rules_engine_services.h"
-#include "input/input_services.h"
-#include "physics/dynamics/physics_services.h"
 
 namespace GameState {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "entities/plugins/plugin_state.h"
 #include "foundation/maths/time.h"
+#include "framework/fsm/plugin_state.h"
 
 class BaseStateTransition {
 public:

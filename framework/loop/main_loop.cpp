@@ -8,9 +8,9 @@
 #include "framework/commandline/command_line.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/tick_messages.h"
+#include "framework/services/game_render.h"
 #include "framework/services/game_services.h"
-#include "render/framework/game_render.h"
-#include "render/shader/shader_core_services.h"
+#include "framework/services/shader_core_services.h"
 
 cLoopDispatcher gLoopDispatch;
 

@@ -1,9 +1,8 @@
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/main_loop.h"
 #include "framework/loop/tick_messages.h"
-#include "render/framework/layer_manager.h"
-#include "render/framework/render_framework_services.h"
-#include "render/shader/shader_core_services.h"
+#include "framework/services/render_framework_services.h"
+#include "framework/services/shader_core_services.h"
 
 namespace ZTS::MainLoop::Render {
 
@@ -11,7 +10,7 @@ namespace {
 
 constexpr std::int32_t kNoTexture = -1;
 std::int32_t gMsaaTexture = kNoTexture;
-std::int16_t gResolveMaterial = LayerManager::kInvalidMaterial;
+std::int16_t gResolveMaterial = iRenderFrameworkServices::kInvalidMaterial;
 bool gFirstPass = true;
 
 }  // namespace
@@ -36,8 +35,9 @@ void Poll() {
     if (gFirstPass) {
         gFirstPass = false;
         gMsaaTexture = shader->RegisterTextureUnBound("msaa", 1);
-        gResolveMaterial = framework->RegisterMaterial(gMsaaTexture, LayerManager::GROUP_DEFAULT_MSAA_DOWNSAMPLE,
-                                                       0x7FFF, 0, 0, LayerManager::LT_TRANSPARENT, nullptr, 0);
+        gResolveMaterial =
+            framework->RegisterMaterial(gMsaaTexture, iRenderFrameworkServices::kGroupMsaaDownsample, 0x7FFF, 0, 0,
+                                        iRenderFrameworkServices::kLayerTransparent, nullptr, 0);
         shader->MaterialSetTextureMode(gResolveMaterial, 1);
         shader->MaterialSetZCompareEnable(gResolveMaterial, true);
         shader->MaterialSetZTestMode(gResolveMaterial, 1);
@@ -73,7 +73,7 @@ void Poll() {
 
 void ResetStatics() {
     gMsaaTexture = kNoTexture;
-    gResolveMaterial = LayerManager::kInvalidMaterial;
+    gResolveMaterial = iRenderFrameworkServices::kInvalidMaterial;
     gFirstPass = true;
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "effects/pyra_block_alloc.h"
+#include "foundation/memory/pyra_block_alloc.h"
 #include "framework/mail/mail_message.h"
 #include "framework/modules/module.h"
 

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/core/singleton.h"
 #include "foundation/core/start_up_object.h"
+#include "framework/services/asset_handler.h"
 
 namespace KRELL {
 

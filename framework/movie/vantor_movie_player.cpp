@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "audio/game/game_audio_services.h"
 #include "framework/commandline/command_line.h"
 #include "framework/modules/module_manager.h"
 #include "framework/movie/movie_player_controller.h"
+#include "framework/services/game_audio_services.h"
 
 namespace VantorMoviePlayer {
 

@@ -1,13 +1,13 @@
 #include "framework/reset/reset_button.h"
 
-#include "audio/game/game_audio_services.h"
-#include "input/input_services.h"
+#include "framework/services/game_audio_services.h"
+#include "framework/services/input_services.h"
+#include "framework/services/shader_core_services.h"
 #include "platform/ai/ai.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_reset.h"
 #include "platform/vi/vi.h"
 #include "platform/wpad/wpad.h"
-#include "render/shader/shader_core_services.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "framework/reset/runtime_error_handler.h"
 
-#include "audio/game/game_audio_services.h"
 #include "framework/flow/game_state.h"
-#include "input/input_services.h"
+#include "framework/services/game_audio_services.h"
+#include "framework/services/input_services.h"
 
 // The movie player controller is not part of the framework yet; when it is, Begin pauses its player
 // after muting and End resumes it first.

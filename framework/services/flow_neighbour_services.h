@@ -1,5 +1,5 @@
 // What the game flow, the level load and the chapter managers use of the subsystems above the
-// framework (the entity object model's part is entities/flow_entity_services.h). Each owner installs its part; an empty
+// framework (the entity object model's part is flow_entity_services.h). Each owner installs its part; an empty
 // slot means the neighbour is absent and the call is skipped (a query then answers as the absent neighbour would:
 // nothing playing, nothing loaded).
 #pragma once

@@ -15,8 +15,8 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/random/random_number.h"
 #include "framework/services/archive_services.h"
+#include "framework/services/physics_services.h"
 #include "framework/services/service_hooks.h"
-#include "physics/dynamics/physics_services.h"
 #include "platform/os/os_report.h"
 
 namespace KRELL {

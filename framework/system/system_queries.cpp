@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/services/shader_core_services.h"
 #include "framework/system/product_codes.h"
 #include "framework/text/language_codes.h"
 #include "platform/dvd/dvd.h"
@@ -9,7 +10,6 @@
 #include "platform/os/os_time.h"
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
-#include "render/shader/shader_core_services.h"
 
 namespace KRELL::System {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/service.h"
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 
 namespace achievements_manager_test {
 

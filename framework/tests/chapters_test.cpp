@@ -9,24 +9,16 @@
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/flow/game_state.h"
+#include "framework/services/package_switch_services.h"
 #include "framework/tests/flow_fakes.h"
-#include "frontend/screens/screens_services.h"
 
 namespace {
 
 using flow_fakes::FakeNeighbours;
 using flow_fakes::Log;
 
-class FakeScreens final : public iScreensServices {
+class FakeScreens final : public iPackageSwitchServices {
 public:
-    void MoveMoney(std::int32_t, std::int32_t, std::int32_t) override {}
-    void ShowCornerUpToPlayer(std::int32_t) override {}
-    void SetCurrentPlayerHighlightIndex(std::int32_t) override {}
-    void EnableText() override {}
-    void PushMoveProperty(std::int32_t, std::int32_t, std::uint32_t) override {}
-    void RemoveCorner(std::int32_t) override {}
-    void PopPackage(const char*) override {}
-    void PopDialogPackage(const char*) override {}
     std::uint32_t DetermineControlMask() override { return 0x5; }
     void SwitchPackage(const char* package, std::uint32_t mask) override {
         switches.push_back(std::string(package) + ":" + std::to_string(mask));
@@ -49,7 +41,7 @@ protected:
     Log log;
     FakeNeighbours neighbours{&log};
     FakeScreens screens;
-    ScopedService<iScreensServices> screensSlot{&screens};
+    ScopedService<iPackageSwitchServices> screensSlot{&screens};
     ChapterData data;
     ChapterManager chapters;
     GameFlowStateController controller;

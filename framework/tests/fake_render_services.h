@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "render/framework/render_framework_services.h"
-#include "render/shader/shader_core_services.h"
+#include "framework/services/render_framework_services.h"
+#include "framework/services/shader_core_services.h"
 
 class FakeRenderServices final : public iShaderCoreServices, public iRenderFrameworkServices {
 public:

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "entities/flow_entity_services.h"
 #include "framework/events/message_data.h"
 #include "framework/messages/event_handler.h"
+#include "framework/services/flow_entity_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/game_services.h"
+#include "framework/services/input_services.h"
 #include "framework/services/level_stream_services.h"
-#include "input/input_services.h"
 
 namespace flow_fakes {
 

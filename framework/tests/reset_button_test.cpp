@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 #include "platform/os/os_reset.h"
 #include "platform/vi/vi.h"
 #include "platform/wpad/wpad.h"

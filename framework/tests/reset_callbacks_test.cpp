@@ -4,11 +4,11 @@
 #include <thread>
 #include <vector>
 
-#include "audio/game/game_audio_services.h"
 #include "framework/flow/game_state.h"
 #include "framework/reset/reset_button.h"
 #include "framework/reset/runtime_error_handler.h"
-#include "input/input_services.h"
+#include "framework/services/game_audio_services.h"
+#include "framework/services/input_services.h"
 #include "platform/os/os_interrupt_lock.h"
 
 namespace reset_callbacks_test {

@@ -14,8 +14,8 @@
 #include "framework/loop/main_loop.h"
 #include "framework/random/random_number.h"
 #include "framework/services/archive_services.h"
+#include "framework/services/physics_services.h"
 #include "framework/services/service_hooks.h"
-#include "physics/dynamics/physics_services.h"
 #include "platform/os/os_report.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <string>
 
+#include "framework/services/shader_core_services.h"
 #include "framework/text/language_codes.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_calendar.h"
 #include "platform/os/os_time.h"
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
-#include "render/shader/shader_core_services.h"
 #include "tests/support/null_shader_core.h"
 
 namespace system_queries_test {

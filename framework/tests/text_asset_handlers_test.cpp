@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 #include "framework/tests/text_fake_font_render.h"
 #include "framework/text/alt_font.h"
 #include "framework/text/font_data_manager.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/framework/font_render_services.h"
+#include "framework/services/font_render_services.h"
 
 class TextFakeFontRender final : public iFontRenderServices {
 public:

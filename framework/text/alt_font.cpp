@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
+#include "framework/services/font_render_services.h"
 #include "framework/text/font_asset_handlers.h"
 #include "platform/os/os_report.h"
-#include "render/framework/font_render_services.h"
 
 namespace KRELL::alt {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/core/start_up_object.h"
+#include "framework/services/asset_handler.h"
 
 namespace KRELL {
 

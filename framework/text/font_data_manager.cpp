@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/services/font_render_services.h"
 #include "framework/text/text_lines.h"
 #include "platform/os/os_report.h"
-#include "render/framework/font_render_services.h"
 
 namespace KRELL {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/core/singleton.h"
+#include "framework/services/asset_handler.h"
 
 namespace KRELL::Modules {
 

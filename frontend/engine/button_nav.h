@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/image/byte_order.h"
+#include "framework/services/asset_handler.h"
 
 namespace ButtonNavDirection {
 enum Enum : std::int32_t { Left = 0, Right = 1, Up = 2, Down = 3 };

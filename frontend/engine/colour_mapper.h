@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/image/byte_order.h"
+#include "framework/services/asset_handler.h"
 
 struct CmapEntry {
     std::uint8_t From[3];  // 0x00: red, green, blue

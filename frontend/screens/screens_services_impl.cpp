@@ -1,5 +1,6 @@
 #include "frontend/screens/screens_services_impl.h"
 
+#include "framework/services/package_switch_services.h"
 #include "frontend/engine/screen/screen_layer_start.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
@@ -132,6 +133,22 @@ void cVantorScreensServices::TimeOutSmallDialogFor(const std::int32_t player, co
 namespace {
 
 cVantorScreensServices gScreensServices;
+
+// The chapter manager's way to the screens: whichever screen services are installed switch the package.
+class cPackageSwitchServices final : public iPackageSwitchServices {
+public:
+    cPackageSwitchServices() { (void)Service<iPackageSwitchServices>::Install(this); }
+    std::uint32_t DetermineControlMask() override {
+        iScreensServices* const screens = Service<iScreensServices>::Get();
+        return screens != nullptr ? screens->DetermineControlMask() : 0;
+    }
+    void SwitchPackage(const char* package, const std::uint32_t controlMask) override {
+        if (iScreensServices* const screens = Service<iScreensServices>::Get()) {
+            screens->SwitchPackage(package, controlMask);
+        }
+    }
+};
+const cPackageSwitchServices gPackageSwitchServices;
 
 // The accounts keep their help out from under the property overlay while it shows.
 bool IsPropInfoShowing() {

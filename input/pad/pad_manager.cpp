@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "foundation/memory/global_allocator.h"
+#include "framework/services/shader_core_services.h"
 #include "platform/os/os_interrupt.h"
-#include "render/shader/shader_core_services.h"
 
 namespace pad_manager {
 

@@ -1,8 +1,8 @@
 #include "input/pointer/wii_pointer.h"
 
+#include "framework/services/render_framework_services.h"
+#include "framework/services/shader_core_services.h"
 #include "input/pad/pad_manager.h"
-#include "render/framework/render_framework_services.h"
-#include "render/shader/shader_core_services.h"
 
 WiiPointer gWiiPointer;
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 
 class WiimoteAssetHandler final : public cVoskAssetHandler {
 public:

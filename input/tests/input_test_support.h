@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "framework/clocks/clocks.h"
+#include "framework/services/shader_core_services.h"
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
-#include "render/shader/shader_core_services.h"
 #include "tests/support/null_shader_core.h"
 
 // Answers only the active region's size; the pointer reads nothing else of the shader core.

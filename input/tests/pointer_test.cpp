@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "framework/services/render_framework_services.h"
 #include "input/pointer/wii_pointer.h"
 #include "input/tests/input_test_support.h"
-#include "render/framework/render_framework_services.h"
 
 namespace {
 

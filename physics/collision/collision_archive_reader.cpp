@@ -6,7 +6,6 @@
 
 #include "physics/collision/collision_archive_reader.h"
 
-#include "entities/plugins/collision_asset_client.h"
 #include "foundation/serialization/hl_serializable.h"
 #include "physics/collision/collision_types.h"
 #include "physics/collision/stored_records.h"

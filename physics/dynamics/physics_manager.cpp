@@ -6,10 +6,10 @@
 #include "foundation/resources/creator.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/loop/loop_messages.h"
+#include "framework/services/physics_services.h"
 #include "framework/services/service_hooks.h"
 #include "physics/collision/volume.h"
 #include "physics/dynamics/mass_properties.h"
-#include "physics/dynamics/physics_services.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/services/input_services.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
@@ -12,7 +13,6 @@
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/scene/message/game_message_table.h"
-#include "input/input_services.h"
 
 namespace Vant {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/services/shader_core_services.h"
 #include "framework/system/product_codes.h"
-#include "render/shader/shader_core_services.h"
 
 namespace ZTS::StartUp {
 

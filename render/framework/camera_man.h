@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "render/framework/camera_man_services.h"
+#include "assets/zone/camera_man_services.h"
 
 class cScubiReader;
 class cScubiWriter;

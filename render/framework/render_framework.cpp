@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "effects/gropers.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/named_new.h"
 #include "framework/clocks/clocks.h"
@@ -11,6 +10,7 @@
 #include "framework/modules/module_manager.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/debug_console.h"
+#include "render/framework/gropers.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/memory/heap_manager.h"

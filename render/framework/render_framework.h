@@ -3,11 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/zone/camera_man_services.h"
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
 #include "framework/messages/event_handler.h"
-#include "render/framework/camera_man_services.h"
-#include "render/framework/game_render.h"
+#include "framework/services/game_render.h"
 #include "render/framework/render_scene.h"
 
 struct cRenderViewPort {

@@ -1,14 +1,20 @@
 // The render framework's side of its service slot.
-#include "render/framework/render_framework_services.h"
+#include "framework/services/render_framework_services.h"
 
-#include "render/framework/font_render_services.h"
+#include <string_view>
+
+#include "framework/services/font_render_services.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/memory/heap_manager.h"
 #include "render/framework/models/model_render.h"
 #include "render/framework/start_screen.h"
 
-// The font side keeps its own copy of the invalid handle, being below the render framework.
+// The font side and the main loop keep their own copies of the layer manager's values, being below it.
 static_assert(iFontRenderServices::kInvalidMaterialHandle == LayerManager::kInvalidMaterial);
+static_assert(iRenderFrameworkServices::kInvalidMaterial == LayerManager::kInvalidMaterial);
+static_assert(iRenderFrameworkServices::kLayerTransparent == LayerManager::LT_TRANSPARENT);
+static_assert(std::string_view(iRenderFrameworkServices::kGroupMsaaDownsample) ==
+              LayerManager::GROUP_DEFAULT_MSAA_DOWNSAMPLE);
 
 namespace {
 

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/zone/camera_man_services.h"
 #include "foundation/maths/time.h"
 #include "framework/modules/module.h"
-#include "render/framework/camera_man_services.h"
 #include "render/framework/render_scene.h"
 
 // Layout, in virtual screen pixels; negative places count from the right or bottom edge.

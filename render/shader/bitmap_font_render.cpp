@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "foundation/core/service.h"
-#include "render/framework/render_framework_services.h"
+#include "framework/services/render_framework_services.h"
 #include "render/shader/bitmap_font.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/maths/matrix.h"
-#include "render/shader/projection_type.h"
+#include "foundation/maths/projection_type.h"
 #include "render/shader/render_region.h"
 
 // A region's lists: per material the last and the first entry queued this frame.

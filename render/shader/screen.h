@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "foundation/memory/allocator.h"
+#include "framework/services/shader_core_services.h"
 #include "platform/gx/gx_display.h"
-#include "render/shader/shader_core_services.h"
 
 class Screen {
 public:

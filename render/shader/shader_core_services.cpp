@@ -1,5 +1,5 @@
 // The shader core's side of its service slot.
-#include "render/shader/shader_core_services.h"
+#include "framework/services/shader_core_services.h"
 
 #include "foundation/memory/allocator_adaptors.h"
 #include "render/shader/engine_material_manager.h"

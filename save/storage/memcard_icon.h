@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/core/start_up_object.h"
+#include "framework/services/asset_handler.h"
 
 namespace KRELL::MEMCARD {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "audio/game/game_audio_services.h"
 #include "entities/hybrid_system/hybrid.h"
+#include "framework/services/game_audio_services.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/vantor.h"
 #include "save/profile/profile_manager.h"

@@ -11,7 +11,7 @@
 #include "effects/gropers/groper_asset_handlers.h"
 #include "effects/gropers/groper_records.h"
 #include "effects/gropers/gropers_registry.h"
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "platform/os/os_arena.h"
 #include "tests/fuzz/groper_fuzz_renderer.h"
 

@@ -7,7 +7,7 @@
 
 #include "effects/gropers/groper_files.h"
 #include "effects/gropers/gropers_registry.h"
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "tests/fuzz/groper_fuzz_renderer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

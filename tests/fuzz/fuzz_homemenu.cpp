@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 #include "frontend/engine/overlays/home_menu_asset_handler.h"
 #include "frontend/engine/overlays/home_menu_controller.h"
 #include "platform/hbm/hbm.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 #include "save/storage/memcard_banner.h"
 #include "save/storage/memcard_icon.h"
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
 #include "audio/game/vorble2_manager.h"
 #include "framework/random/random_number.h"
+#include "framework/services/asset_handler.h"
 #include "platform/os/os_arena.h"
 
 namespace {

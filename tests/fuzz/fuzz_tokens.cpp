@@ -10,7 +10,7 @@
 #include "effects/gropers/groper_keyword_tables.h"
 #include "effects/pyra_runtime/pyra_keyword_tables.h"
 #include "effects/pyra_runtime/pyra_tokeniser.h"
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_arena.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
 #include "assets/manager/injected_asset_handler.h"
+#include "framework/services/asset_handler.h"
 #include "render/framework/memory/resources.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/memory/global_allocator.h"
+#include "framework/services/asset_handler.h"
 #include "input/speaker/wiimote_asset_handler.h"
 #include "input/speaker/wiimote_speaker.h"
 #include "platform/ax/ax.h"

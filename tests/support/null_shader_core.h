@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/shader/shader_core_services.h"
+#include "framework/services/shader_core_services.h"
 
 class NullShaderCore : public iShaderCoreServices {
 public:

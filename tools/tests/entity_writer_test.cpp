@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 
 namespace entity_writer_test {
 

@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/zone/camera_man_services.h"
 #include "foundation/core/singleton.h"
 #include "foundation/maths/matrix.h"
 #include "framework/messages/event_handler.h"
 #include "framework/modules/module.h"
-#include "render/framework/camera_man_services.h"
 #include "world/camera_system/camera_director.h"
 
 class CameraManager final : public iModule, public BasicSingleton<CameraManager>, public ZTS::CEventHandler {

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "foundation/maths/matrix.h"
+#include "foundation/maths/projection_type.h"
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
 #include "foundation/strings/constant_string.h"
-#include "render/shader/projection_type.h"
 
 struct CameraShotState {
     static constexpr float ms_DefaultNearClipDistance = 0.1f;

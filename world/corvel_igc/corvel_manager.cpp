@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/manager/asset_handler.h"
 #include "assets/zone/zone_manager.h"
-#include "audio/game/game_audio_services.h"
-#include "audio/runtime/audio_main.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "foundation/hash/elf_hash.h"
@@ -15,6 +12,9 @@
 #include "framework/events/message_data.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/movie/movie_player_controller.h"
+#include "framework/services/asset_handler.h"
+#include "framework/services/audio_main.h"
+#include "framework/services/game_audio_services.h"
 #include "frontend/engine/cli/cli_menu_screen.h"
 #include "render/framework/models/model_render.h"
 #include "world/camera_system/corvel_game_camera.h"

@@ -1,7 +1,7 @@
 // The asset handler of sequence binaries ("CORVEL"): a binary that checks out joins the cut-scene
 // manager's list; unloading it takes it out again.
 #pragma once
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 
 class NQCorvelManager;
 

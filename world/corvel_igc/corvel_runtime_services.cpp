@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/game/game_audio_services.h"
 #include "foundation/maths/fast_trig.h"
 #include "foundation/maths/geometry.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
+#include "framework/services/game_audio_services.h"
 
 namespace {
 const char kCorvelTestText[] = "test";

@@ -1,7 +1,7 @@
 #include "world/presentation/bootup_tasks.h"
 
 #include "framework/clocks/clocks.h"
-#include "game/rules/rules_engine_services.h"
+#include "framework/services/rules_engine_services.h"
 #include "render/framework/start_screen.h"
 #include "world/presentation/event_handler.h"
 

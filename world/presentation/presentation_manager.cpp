@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/game/game_audio_services.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/loop/loop_messages.h"
+#include "framework/services/game_audio_services.h"
 #include "frontend/engine/cli/cli_menu_screen.h"
 #include "input/input_manager.h"
 #include "render/framework/render_scene.h"

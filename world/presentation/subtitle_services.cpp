@@ -1,8 +1,8 @@
 #include "world/presentation/subtitle_services.h"
 
-#include "audio/game/game_audio_services.h"
 #include "foundation/core/service.h"
 #include "framework/movie/movie_player_controller.h"
+#include "framework/services/game_audio_services.h"
 #include "framework/system/system_queries.h"
 #include "framework/text/font_data_manager.h"
 #include "frontend/engine/overlays/subtitles.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "framework/chapters/load_game.h"
+#include "framework/services/rules_engine_services.h"
 #include "framework/text/language_codes.h"
 #include "framework/text/locale.h"
 #include "frontend/engine/overlays/subtitles.h"
-#include "game/rules/rules_engine_services.h"
 #include "input/input_manager.h"
 #include "world/presentation/event_handler.h"
 #include "world/presentation/string_manager.h"

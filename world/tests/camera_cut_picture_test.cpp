@@ -7,8 +7,8 @@
 #include <string>
 
 #include "assets/tests/stream_test_fixture.h"
-#include "effects/pyra_small_alloc.h"
 #include "foundation/memory/global_allocator.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "framework/clocks/clocks.h"
 #include "platform/gx/rasteriser.h"
 #include "platform/os/os_report.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/game_audio_services.h"
-#include "audio/runtime/audio_main.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/movie/movie_player_controller.h"
+#include "framework/services/audio_main.h"
+#include "framework/services/game_audio_services.h"
 #include "frontend/engine/cli/cli_menu_screen.h"
 #include "physics/dynamics/physics_helper.h"
 #include "render/framework/camera_man.h"

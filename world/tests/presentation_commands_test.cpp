@@ -7,7 +7,7 @@
 #include "framework/chapters/chapter_manager.h"
 #include "framework/clocks/clocks.h"
 #include "framework/flow/game_flow_state_controller.h"
-#include "game/rules/rules_engine_services.h"
+#include "framework/services/rules_engine_services.h"
 #include "render/framework/presentation_renderers.h"
 #include "render/framework/start_screen.h"
 #include "world/presentation/bootup_tasks.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/game_audio_services.h"
 #include "framework/flow/game_flow_state_controller.h"
+#include "framework/services/game_audio_services.h"
 #include "frontend/engine/cli/cli_menu_screen.h"
 #include "input/input_manager.h"
 #include "world/tests/presentation_test_support.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "audio/game/game_audio_services.h"
 #include "foundation/core/service.h"
+#include "framework/services/game_audio_services.h"
 #include "frontend/engine/overlays/subtitles.h"
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"

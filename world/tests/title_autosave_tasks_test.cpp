@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/services/rules_engine_services.h"
 #include "framework/text/locale.h"
-#include "game/rules/rules_engine_services.h"
 #include "input/input_manager.h"
 #include "tools/formats/text_lines_writer.h"
 #include "world/presentation/autosave_mode_tasks.h"

@@ -1,7 +1,7 @@
 // The game's sound-name hash: one answer with the audio module, another without it.
 #include <gtest/gtest.h>
 
-#include "audio/game/game_audio_services.h"
+#include "framework/services/game_audio_services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "audio/game/game_audio_services.h"
+#include "framework/services/game_audio_services.h"
 
 namespace audio_manager_fades_test {
 

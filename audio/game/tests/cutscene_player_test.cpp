@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/game_audio_services.h"
-#include "audio/runtime/audio_main.h"
+#include "framework/services/audio_main.h"
+#include "framework/services/game_audio_services.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "audio/game/game_audio_services.h"
+#include "assets/zone/audio_runtime_services.h"
 #include "audio/game/music_wander_script.h"
-#include "audio/runtime/audio_runtime_services.h"
 #include "framework/clocks/clocks.h"
+#include "framework/services/game_audio_services.h"
 
 namespace {
 

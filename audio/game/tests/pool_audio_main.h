@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "audio/runtime/audio_main.h"
+#include "framework/services/audio_main.h"
 
 namespace audio_game_test {
 

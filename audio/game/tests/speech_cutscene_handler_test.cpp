@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/game_audio_services.h"
 #include "framework/clocks/dispatcher.h"
+#include "framework/services/game_audio_services.h"
 #include "tools/formats/sequence_writer.h"
 #include "world/corvel_igc/corvel_manager.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/game_audio_services.h"
 #include "audio/game/speech_cutscene_handler.h"
 #include "audio/runtime/brisel/stream_header.h"
+#include "framework/services/game_audio_services.h"
 #include "frontend/engine/overlays/subtitles.h"
 #include "tools/formats/sequence_writer.h"
 #include "tools/sound/speech_bank_writer.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/manager/asset_handler.h"
 #include "audio/runtime/services/audio_resource_manager.h"
+#include "framework/services/asset_handler.h"
 
 namespace audio {
 class AudioModule;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "audio/runtime/audio_main.h"
-#include "audio/runtime/audio_runtime_services.h"
+#include "assets/zone/audio_runtime_services.h"
 #include "audio/runtime/services/bank_loading_turn.h"
 #include "audio/runtime/services/debug_sink.h"
 #include "foundation/memory/allocator.h"
+#include "framework/services/audio_main.h"
 
 class cVoskAssetHandler;
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <forward_list>
 
-#include "audio/runtime/audio_main.h"
 #include "audio/runtime/brisel/fixed_allocation.h"
 #include "audio/runtime/brisel/mixer_data.h"
 #include "audio/runtime/brisel/system_info.h"
 #include "audio/runtime/services/mixer_bus.h"
+#include "framework/services/audio_main.h"
 
 namespace audio {
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "audio/runtime/audio_main.h"
 #include "audio/runtime/brisel/fixed_allocation.h"
 #include "audio/runtime/services/audio_resources.h"
 #include "audio/runtime/services/mixer_bus.h"
 #include "audio/runtime/services/path_project_info.h"
 #include "foundation/memory/allocator.h"
+#include "framework/services/audio_main.h"
 
 namespace Snd {
 struct GenericPlayer;

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/runtime/audio_main.h"
 #include "audio/runtime/brisel/fixed_allocation.h"
+#include "framework/services/audio_main.h"
 
 namespace audio {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "audio/runtime/audio_main.h"
 #include "audio/runtime/brisel/fixed_allocation.h"
 #include "audio/runtime/services/audio_resources.h"
+#include "framework/services/audio_main.h"
 
 namespace Snd {
 class GlobalFxProcessor;

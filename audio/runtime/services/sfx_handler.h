@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/runtime/audio_main.h"
 #include "audio/runtime/services/audio_resources.h"
 #include "audio/runtime/services/cat_emitter.h"
+#include "framework/services/audio_main.h"
 
 namespace audio::services {
 

@@ -8,8 +8,8 @@
 #include "effects/pyra_runtime/pyra_envelope.h"
 #include "effects/pyra_runtime/pyra_links.h"
 #include "effects/pyra_runtime/pyra_member_lerp.h"
-#include "effects/pyra_small_alloc.h"
 #include "foundation/hash/elf_hash.h"
+#include "foundation/memory/pyra_small_alloc.h"
 
 cPyraPostProPluginManager cPyraPostProPluginManager::mSingleton;
 cPyraPostProEffectManager cPyraPostProEffectManager::mSingleton;

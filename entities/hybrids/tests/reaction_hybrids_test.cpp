@@ -12,7 +12,7 @@
 #include "entities/plugins/tests/model_managers.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/chapters/agent_manager.h"
-#include "input/input_services.h"
+#include "framework/services/input_services.h"
 #include "render/framework/scubi/scubi_module.h"
 
 namespace {

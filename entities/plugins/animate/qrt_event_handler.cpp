@@ -6,7 +6,6 @@
 
 #include "animation/qrt_audio_mail_message.h"
 #include "animation/qrt_runtime/chr_data.h"
-#include "audio/game/game_audio_services.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/animate/plugin_animate.h"
@@ -16,6 +15,7 @@
 #include "foundation/core/service.h"
 #include "foundation/hash/elf_hash.h"
 #include "framework/mail/post_office.h"
+#include "framework/services/game_audio_services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "entities/hybrid_system/hybrid.h"
-#include "entities/plugins/plugin_state.h"
+#include "framework/fsm/plugin_state.h"
 
 struct alignas(16) PluginSeedState : HybridPluginSeed {
     const char* m_StateName;

@@ -7,8 +7,8 @@
 
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid.h"
-#include "entities/plugins/plugin_state.h"
 #include "entities/plugins/state/plugin_state.h"
+#include "framework/fsm/plugin_state.h"
 
 class BaseStateTransition;
 class PluginAnimateBase;

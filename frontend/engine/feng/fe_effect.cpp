@@ -1,4 +1,4 @@
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
 

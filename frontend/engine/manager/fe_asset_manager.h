@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
 #include "framework/modules/module.h"
+#include "framework/services/asset_handler.h"
 
 class FEngine;
 

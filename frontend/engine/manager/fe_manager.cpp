@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/core/service.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/local_heap.h"
 #include "foundation/memory/named_new.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/loop/loop_messages.h"
+#include "framework/services/asset_handler.h"
 #include "frontend/engine/button_nav.h"
 #include "frontend/engine/colour_mapper.h"
 #include "frontend/engine/feng/fe_engine.h"

@@ -1,12 +1,12 @@
 #include "frontend/engine/overlays/home_menu_controller.h"
 
-#include "assets/manager/asset_handler.h"
 #include "assets/stream/error_handler.h"
 #include "foundation/memory/global_allocator.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/flow/game_state.h"
 #include "framework/movie/movie_player_controller.h"
+#include "framework/services/asset_handler.h"
 #include "framework/system/system_queries.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/overlays/home_menu_asset_handler.h"

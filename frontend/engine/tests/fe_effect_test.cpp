@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/tests/fe_test_heap.h"

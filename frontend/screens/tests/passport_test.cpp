@@ -10,6 +10,7 @@
 #include "audio/game/sound_recording.h"
 #include "framework/achievements/achievement_manager.h"
 #include "framework/random/random_number.h"
+#include "framework/services/input_services.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/menus/passport_info.h"
@@ -18,7 +19,6 @@
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/transition.h"
 #include "frontend/screens/vantor_feng.h"
-#include "input/input_services.h"
 #include "save/save_services.h"
 
 namespace passport_test {

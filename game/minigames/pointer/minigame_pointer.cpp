@@ -5,6 +5,7 @@
 
 #include "foundation/core/service.h"
 #include "foundation/maths/rand_table.h"
+#include "framework/services/shader_core_services.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/interfaces/fe_platform_renderer.h"
@@ -14,7 +15,6 @@
 #include "game/minigames/tracker/variable_tracker.h"
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
-#include "render/shader/shader_core_services.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/common/input_move.h"
 #include "game/minigames/tracker/variable_tracker.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
+#include "framework/services/asset_handler.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/manager/minigame_manager.h"

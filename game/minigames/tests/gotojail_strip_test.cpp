@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/maths/rand_table.h"
+#include "framework/services/asset_handler.h"
 #include "frontend/engine/feng/fe_hash.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/gotojail/gotojail_per_player.h"

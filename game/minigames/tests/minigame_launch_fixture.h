@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/manager/asset_handler.h"
 #include "foundation/maths/rand_table.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
+#include "framework/services/asset_handler.h"
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/minigames/tests/demo_packages.h"

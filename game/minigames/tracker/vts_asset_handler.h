@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "assets/manager/asset_handler.h"
+#include "framework/services/asset_handler.h"
 
 class cVariableTrackerStreamAssetHandler : public cVoskAssetHandler {
 public:

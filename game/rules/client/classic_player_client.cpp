@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "audio/game/game_sound_services.h"
+#include "framework/services/input_services.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
@@ -11,7 +12,6 @@
 #include "game/rules/random/vant_print.h"
 #include "game/rules/vantor.h"
 #include "game/scene/board_scene_services.h"
-#include "input/input_services.h"
 #include "save/save_services.h"
 
 namespace Vant {

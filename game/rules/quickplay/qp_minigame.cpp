@@ -1,7 +1,7 @@
 // The half of a quick-play round around the mini-game (its start, its end, the podium's dice-pick
 // order) and the fast first round.
+#include "assets/zone/audio_runtime_services.h"
 #include "audio/game/game_sound_services.h"
-#include "audio/runtime/audio_runtime_services.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/screens/screens_services.h"
 #include "game/minigames/minigame_services.h"

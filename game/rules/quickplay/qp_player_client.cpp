@@ -1,5 +1,6 @@
 #include "game/rules/quickplay/qp_player_client.h"
 
+#include "framework/services/input_services.h"
 #include "frontend/screens/accounts/edition_trade.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/client/prompt_sample.h"
@@ -10,7 +11,6 @@
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator_presentation.h"
 #include "game/rules/vantor.h"
-#include "input/input_services.h"
 
 namespace Vant {
 

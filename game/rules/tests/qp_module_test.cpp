@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/clocks/clocks.h"
+#include "framework/services/input_records.h"
 #include "game/rules/quickplay/qp_ai_client.h"
 #include "game/rules/quickplay/qp_player_client.h"
 #include "game/rules/tests/qp_test_support.h"
-#include "input/input_records.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/game/game_audio_services.h"
+#include "framework/services/game_audio_services.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/quickplay/qp_headless_presenter.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "framework/achievements/achievement_manager.h"
+#include "framework/services/input_services.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/classic/board_save_data.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/scene/board_scene_services.h"
-#include "input/input_services.h"
 #include "save/save_services.h"
 #include "save/vantor_profile.h"
 #include "world/string_manager_services.h"

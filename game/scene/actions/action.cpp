@@ -1,11 +1,11 @@
 #include "game/scene/actions/action.h"
 
 #include "framework/clocks/clocks.h"
+#include "framework/services/input_services.h"
 #include "game/rules/board/player_state.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/board_scene_services.h"
 #include "game/scene/message/message_box.h"
-#include "input/input_services.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "framework/clocks/clocks.h"
+#include "framework/services/input_services.h"
 #include "game/rules/board/player_state.h"
 #include "game/scene/actions/action.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/message/message_box.h"
-#include "input/input_services.h"
 #include "platform/os/os_report.h"
 
 namespace {

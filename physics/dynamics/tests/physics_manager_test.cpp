@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "framework/clocks/dispatcher.h"
+#include "framework/services/physics_services.h"
 #include "framework/services/service_hooks.h"
-#include "physics/dynamics/physics_services.h"
 
 namespace {
 

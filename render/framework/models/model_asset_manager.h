@@ -1,8 +1,8 @@
 // The model asset type "QV3": the handler that relocates model files as they arrive, and the module
 // that registers it with the texture and shader handlers.
 #pragma once
-#include "assets/manager/asset_handler.h"
 #include "framework/modules/module.h"
+#include "framework/services/asset_handler.h"
 
 class cModelAssetHandler final : public cVoskAssetHandler {
 public:

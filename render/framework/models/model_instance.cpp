@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/containers/intrusive_chain.h"
+#include "foundation/maths/projection_type.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/models/model_helpers.h"
@@ -13,7 +14,6 @@
 #include "render/shader/cull_bounds.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
-#include "render/shader/projection_type.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
 

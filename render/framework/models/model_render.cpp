@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "effects/gropers.h"
-#include "effects/pyra_small_alloc.h"
 #include "foundation/memory/global_allocator.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_time.h"
+#include "render/framework/gropers.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/memory/resources.h"
 #include "render/shader/engine_material_manager.h"

@@ -2,8 +2,8 @@
 // shaped by what each variant asks.
 #include <algorithm>
 
-#include "effects/gropers.h"
 #include "render/framework/camera.h"
+#include "render/framework/gropers.h"
 #include "render/framework/models/model_render.h"
 #include "render/shader/cull_bounds.h"
 #include "render/shader/engine_material_manager.h"

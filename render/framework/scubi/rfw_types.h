@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "assets/zone/camera_man_services.h"
 #include "foundation/maths/matrix.h"
-#include "render/framework/camera_man_services.h"
 #include "render/framework/scubi/scubi_type.h"
 
 struct cSkinBones {

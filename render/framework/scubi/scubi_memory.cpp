@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "render/framework/scubi/scubi.h"
 
 namespace scubi {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "effects/pyra_small_alloc.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "platform/os/os_time.h"
 #include "render/framework/tests/model_render_fixture.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "framework/services/font_render_services.h"
 #include "platform/os/os_report.h"
-#include "render/framework/font_render_services.h"
 #include "render/framework/tests/orvik_font_fixture.h"
 #include "render/framework/text/custom_glyph_set.h"
 #include "render/framework/text/font_render_services.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "effects/gropers.h"
 #include "framework/clocks/clocks.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_display.h"
@@ -15,6 +14,7 @@
 #include "platform/gx/png_image.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/debug_console.h"
+#include "render/framework/gropers.h"
 #include "render/framework/render_framework.h"
 #include "render/framework/tests/scubi_fixture.h"
 #include "render/shader/scene.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <map>
 
-#include "effects/pyra_small_alloc.h"
 #include "foundation/memory/allocator.h"
+#include "foundation/memory/pyra_small_alloc.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/scubi/scubi_module.h"
 

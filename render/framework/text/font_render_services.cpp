@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "render/framework/font_render_services.h"
+#include "framework/services/font_render_services.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/text/custom_glyph_set.h"
 #include "render/shader/engine_material_manager.h"

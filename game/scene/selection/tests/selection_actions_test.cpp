@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/core/service.h"
+#include "framework/services/input_services.h"
 #include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/first_trading.h"
@@ -13,7 +14,6 @@
 #include "game/scene/selection/selection_actions.h"
 #include "game/scene/selection/tests/board_fixture.h"
 #include "game/scene/selection/tests/fake_die_entity.h"
-#include "input/input_services.h"
 
 namespace selection_test {
 namespace {

@@ -2,10 +2,13 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/runtime/audio_main.h"
 #include "foundation/core/service.h"
 #include "foundation/hash/fnv.h"
-#include "framework/movie/av_player.h"
+#include "framework/services/audio_main.h"
+
+namespace MOVRA {
+class iAV_PLAYER_ExternalAudioSync;
+}  // namespace MOVRA
 
 class iGameAudioServices {
 public:

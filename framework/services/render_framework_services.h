@@ -6,6 +6,11 @@
 
 class iRenderFrameworkServices {
 public:
+    // LayerManager's invalid material, transparent layer type and the group the anti-aliasing resolve draws on.
+    static constexpr std::int16_t kInvalidMaterial = 0;
+    static constexpr std::int32_t kLayerTransparent = 2;
+    static constexpr const char* kGroupMsaaDownsample = "MSAA_DOWNSAMPLE";
+
     virtual ~iRenderFrameworkServices() = default;
 
     virtual void HeapManagerInit() = 0;    // cHeapManager::Init

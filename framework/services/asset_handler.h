@@ -1,6 +1,6 @@
 // The part of the asset manager that handlers of lower subsystems see: an asset's identity, the
 // handler base with its default operations, and the registry through which handlers register by type
-// name. Header-only: the asset manager installs the registry.
+// name. The asset manager installs the registry.
 #pragma once
 #include <cstdint>
 

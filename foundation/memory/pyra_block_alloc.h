@@ -1,5 +1,5 @@
 // A pool of equal-sized items taken in one piece from an allocator, with one bit per item (1 = in use).
-// Header-only, so that lower subsystems (the post office) can keep one without linking the effects library.
+// Header-only: the post office and the effects runtime each keep pools of their own.
 #pragma once
 #include <cstddef>
 #include <cstdint>

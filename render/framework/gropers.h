@@ -1,6 +1,6 @@
 // Animated materials ("gropers") as the render framework reaches them: a texture slot registers its
-// base texture and material, and the draw entries add one primitive on that material. The interface
-// lives here; the effects runtime installs its implementation, and callers check for an empty slot.
+// base texture and material, and the draw entries add one primitive on that material. The render framework
+// owns the interface; the effects runtime installs its implementation, and callers check for an empty slot.
 #pragma once
 #include <cstdint>
 

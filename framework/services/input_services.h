@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
-#include "input/input_records.h"
+#include "framework/services/input_records.h"
 
 class iInputServices {
 public:

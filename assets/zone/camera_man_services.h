@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
+#include "foundation/maths/projection_type.h"
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
-#include "render/shader/projection_type.h"
 
 // One camera as written into its slot and carried by the value channels ("sCameraUpdate", 96 bytes).
 struct sCameraUpdate {
