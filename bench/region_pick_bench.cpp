@@ -11,8 +11,8 @@
 #include <glm/gtx/intersect.hpp>
 #include <vector>
 
+#include "framework/modules/camera.h"
 #include "game/scene/selection/region_pick.h"
-#include "render/framework/camera.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "effects/pyra_runtime/pyra_asset_handlers.h"
 #include "effects/pyra_runtime/pyra_fx.h"
 #include "effects/pyra_runtime/pyra_scubi_effects.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 
 eCallResult cPyraModule::PreInit(QV::Allocator::ITaggedAllocator* allocator) {
     mTimeOverrideFlag = 0;

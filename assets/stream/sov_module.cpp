@@ -7,7 +7,7 @@
 #include "assets/stream/stream_queue.h"
 #include "assets/zone/zone_manager.h"
 #include "foundation/threads/sync_task.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 
 namespace SOV {
 

@@ -11,7 +11,7 @@
 #include "assets/tests/stream_test_fixture.h"
 #include "assets/zone/nq_zone_manager.h"
 #include "foundation/maths/fast_trig.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 
 namespace Visibility {
 // The test's own level: three zones in a row along x.

@@ -7,7 +7,7 @@
 #include "effects/gropers/groper_reader_handles.h"
 #include "effects/gropers/groper_renderer.h"
 #include "foundation/hash/key_value_table.h"
-#include "render/framework/camera.h"
+#include "framework/modules/camera.h"
 
 // Groper enumerations to the shader core's (0 for a value it has no name for).
 extern const cKeyValueTable gGroperMaterialBlendModeTable;

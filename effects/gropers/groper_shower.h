@@ -9,7 +9,7 @@
 #include "foundation/maths/bound.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/time.h"
-#include "render/framework/camera.h"
+#include "framework/modules/camera.h"
 
 class GROPERSHOWER {
 public:

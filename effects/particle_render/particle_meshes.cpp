@@ -7,10 +7,10 @@
 #include "effects/particle_render/particle_vertices.h"
 #include "effects/pyra_runtime/particle_descriptor.h"
 #include "effects/pyra_runtime/particle_emitter.h"
+#include "framework/modules/render_scene.h"
 #include "framework/services/asset_handler.h"
 #include "render/framework/lights/light.h"
 #include "render/framework/models/model_instance.h"
-#include "render/framework/render_scene.h"
 #include "render/framework/visibility/visibility.h"
 
 namespace {

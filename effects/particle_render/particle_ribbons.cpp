@@ -6,7 +6,7 @@
 #include "effects/particle_render/particle_vertices.h"
 #include "effects/pyra_runtime/particle_descriptor.h"
 #include "effects/pyra_runtime/particle_emitter.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 #include "render/shader/primitive_builder.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "effects/pyra_runtime/particle_emitter.h"
 #include "effects/tests/console_image.h"
 #include "foundation/memory/pyra_small_alloc.h"
+#include "framework/modules/render_scene.h"
 #include "render/framework/models/model_asset_manager.h"
 #include "render/framework/models/model_instance.h"
-#include "render/framework/render_scene.h"
 #include "render/framework/tests/model_render_fixture.h"
 
 namespace {

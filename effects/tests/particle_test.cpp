@@ -571,7 +571,7 @@ TEST_F(EffectsRunning, ARibbonBucketThatFilledStaysBlocked) {
 }  // namespace
 
 #include "effects/particle_render/particle_render_sc.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 
 namespace {
 

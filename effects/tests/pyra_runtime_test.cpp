@@ -17,7 +17,7 @@
 #include "effects/tests/no_draw_particle_render.h"
 #include "effects/tests/test_allocator.h"
 #include "foundation/hash/elf_hash.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 #include "tools/formats/effect_writer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "foundation/maths/vector.h"
 #include "framework/modules/module.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 
 class WiiPointer final : public iModule {
 public:

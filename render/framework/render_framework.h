@@ -7,8 +7,8 @@
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
 #include "framework/messages/event_handler.h"
+#include "framework/modules/render_scene.h"
 #include "framework/services/game_render.h"
-#include "render/framework/render_scene.h"
 
 struct cRenderViewPort {
     enum : std::uint32_t { IN_USE = 0x1, SUSPENDED = 0x4, OWN_REGION = 0x8 };

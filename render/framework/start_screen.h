@@ -7,7 +7,7 @@
 #include "assets/zone/camera_man_services.h"
 #include "foundation/maths/time.h"
 #include "framework/modules/module.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 
 // Layout, in virtual screen pixels; negative places count from the right or bottom edge.
 inline long gStartScreenDotX = 64;

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "framework/modules/camera.h"
 #include "frontend/screens/hud/leaderboard.h"
 #include "frontend/screens/menus/round_start.h"
 #include "frontend/screens/small_scalable_dialog.h"
@@ -23,7 +24,6 @@
 #include "game/scene/selection/tile_selection.h"
 #include "programs/play/minigame_engine.h"
 #include "programs/play/remote_script.h"
-#include "render/framework/camera.h"
 #include "tests/e2e/program_run_support.h"
 
 namespace quick_play_person {

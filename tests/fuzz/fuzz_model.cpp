@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/modules/camera.h"
 #include "platform/os/os_arena.h"
 #include "platform/os/os_report.h"
-#include "render/framework/camera.h"
 #include "render/framework/models/model_relocate.h"
 #include "render/framework/models/model_render.h"
 

@@ -1,8 +1,8 @@
 #include "world/display/debug_sphere.h"
 
 #include "foundation/maths/fast_trig.h"
+#include "framework/modules/render_scene.h"
 #include "render/framework/layer_manager.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/engine_material.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/primitive_builder.h"

@@ -5,10 +5,10 @@
 
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/loop/loop_messages.h"
+#include "framework/modules/render_scene.h"
 #include "framework/services/game_audio_services.h"
 #include "frontend/engine/cli/cli_menu_screen.h"
 #include "input/input_manager.h"
-#include "render/framework/render_scene.h"
 #include "world/presentation/presentation_debug.h"
 
 namespace Presentation {

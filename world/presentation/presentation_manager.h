@@ -7,8 +7,8 @@
 #include "foundation/core/singleton.h"
 #include "foundation/core/start_up_object.h"
 #include "framework/messages/event_handler.h"
+#include "framework/modules/camera.h"
 #include "framework/modules/module.h"
-#include "render/framework/camera.h"
 #include "world/presentation/presentation_heap.h"
 
 namespace Presentation {

@@ -1,6 +1,6 @@
 // Flat screen-space shapes drawn through the shader core into a small region and rasterised.
-#include "world/display/display_utils.h"
 #include "world/display/debug_sphere.h"
+#include "world/display/display_utils.h"
 #include "world/display/text_display.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "foundation/maths/fast_trig.h"
+#include "framework/modules/render_scene.h"
 #include "platform/os/os_report.h"
 #include "render/framework/layer_manager.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/engine_material.h"
 #include "render/shader/tests/draw_loop_fixture.h"
 

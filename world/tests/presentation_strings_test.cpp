@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "framework/clocks/clocks.h"
+#include "framework/modules/render_scene.h"
 #include "framework/text/tx_data.h"
-#include "render/framework/render_scene.h"
 #include "tools/formats/tx_writer.h"
 #include "world/presentation/list_manager.h"
 #include "world/presentation/string_manager.h"

@@ -12,7 +12,7 @@
 #include "effects/pyra_runtime/particle_descriptor.h"
 #include "foundation/maths/fast_trig.h"
 #include "foundation/maths/float_convert.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 #include "render/shader/primitive_builder.h"
 #include "render/shader/scene.h"
 

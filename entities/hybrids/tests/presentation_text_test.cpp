@@ -14,7 +14,7 @@
 #include "entities/presentation/presentation_uv_animation.h"
 #include "entities/tests/test_arena.h"
 #include "foundation/hash/elf_hash.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 #include "render/framework/tests/scubi_fixture.h"
 #include "render/shader/engine_texture_manager.h"
 #include "world/presentation_services.h"

@@ -12,6 +12,7 @@
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "foundation/core/start_up_object.h"
 #include "framework/modules/module.h"
+#include "framework/modules/render_scene.h"
 #include "game/scene/board_scene_services.h"
 #include "game/scene/counters/game_scene_counter.h"
 #include "game/scene/dice/die.h"
@@ -19,7 +20,6 @@
 #include "game/scene/entities/board_entities.h"
 #include "game/scene/tiles/game_scene_tile.h"
 #include "game/scene/tokens/game_scene_token.h"
-#include "render/framework/render_scene.h"
 #include "world/effects/effect_array.h"
 
 namespace Vant {

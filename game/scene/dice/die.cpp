@@ -7,9 +7,9 @@
 #include "foundation/maths/geometry.h"
 #include "foundation/maths/quat.h"
 #include "framework/clocks/clocks.h"
+#include "framework/modules/render_scene.h"
 #include "game/rules/random/random_channels.h"
 #include "game/scene/board/game_scene_board.h"
-#include "render/framework/render_scene.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "audio/game/audio_interface.h"
+#include "framework/modules/render_scene.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/format/locale.h"
 #include "game/scene/dice/die.h"
 #include "game/scene/message/message_box.h"
 #include "game/scene/selection/region_selection.h"
 #include "render/framework/layer_manager.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/engine_material.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/framework/camera.h"
+#include "framework/modules/camera.h"
 
 namespace RegionPick {
 

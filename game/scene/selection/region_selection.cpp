@@ -1,12 +1,12 @@
 #include "game/scene/selection/region_selection.h"
 
+#include "framework/modules/render_scene.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
 #include "game/rules/board/player_state.h"
 #include "input/input_manager.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "framework/clocks/clocks.h"
+#include "framework/modules/render_scene.h"
 #include "game/rules/random/random_channels.h"
 #include "game/scene/dice/die.h"
-#include "render/framework/render_scene.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
+#include "framework/modules/render_scene.h"
 #include "game/scene/tests/scene_board_state.h"
 #include "game/scene/tiles/game_scene_tile.h"
 #include "game/scene/tiles/tile_sounds.h"
 #include "render/framework/layer_manager.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/tests/texture_test_memory.h"

@@ -6,8 +6,8 @@
 
 #include "foundation/maths/bound.h"
 #include "foundation/maths/matrix.h"
+#include "framework/modules/render_scene.h"
 #include "render/framework/lights/light.h"
-#include "render/framework/render_scene.h"
 #include "render/framework/scene_lights.h"
 
 struct sMixerLight {

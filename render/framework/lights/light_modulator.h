@@ -5,7 +5,7 @@
 
 #include "foundation/maths/bound.h"
 #include "foundation/maths/matrix.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 
 class cLightModulator {
 public:

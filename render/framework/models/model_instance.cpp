@@ -6,10 +6,10 @@
 
 #include "foundation/containers/intrusive_chain.h"
 #include "foundation/maths/projection_type.h"
+#include "framework/modules/render_scene.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/models/model_helpers.h"
-#include "render/framework/render_scene.h"
 #include "render/framework/shadows/shadow_render.h"
 #include "render/shader/cull_bounds.h"
 #include "render/shader/engine_material_manager.h"

@@ -2,7 +2,7 @@
 // shaped by what each variant asks.
 #include <algorithm>
 
-#include "render/framework/camera.h"
+#include "framework/modules/camera.h"
 #include "render/framework/gropers.h"
 #include "render/framework/models/model_render.h"
 #include "render/shader/cull_bounds.h"

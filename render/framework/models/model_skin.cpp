@@ -5,11 +5,11 @@
 #include <new>
 
 #include "foundation/containers/intrusive_chain.h"
+#include "framework/modules/render_scene.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/models/model_helpers.h"
 #include "render/framework/models/model_instance.h"
-#include "render/framework/render_scene.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/shadows/shadow_render.h"
 #include "render/shader/cull_bounds.h"

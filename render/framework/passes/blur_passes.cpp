@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/framework/camera.h"
+#include "framework/modules/camera.h"
 #include "render/framework/layer_manager.h"
 #include "render/shader/engine_material.h"
 #include "render/shader/engine_material_manager.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/modules/render_scene.h"
 #include "render/framework/layer_manager.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/engine_material.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/framework/camera.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/camera.h"
+#include "framework/modules/render_scene.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "render/framework/presentation/bitmap_renderer.h"
 
+#include "framework/modules/render_scene.h"
 #include "render/framework/layer_manager.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/engine_material.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"

@@ -1,6 +1,6 @@
 #include "render/framework/presentation/presentation_quads.h"
 
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 #include "render/shader/scene.h"
 
 namespace PresentationText {

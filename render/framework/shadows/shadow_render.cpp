@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "framework/modules/render_scene.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/memory/resources.h"
 #include "render/framework/models/model_render.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/primitive_builder.h"

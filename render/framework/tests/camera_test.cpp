@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "framework/clocks/clocks.h"
+#include "framework/modules/render_scene.h"
 #include "render/framework/camera_man.h"
-#include "render/framework/render_scene.h"
 #include "render/framework/tests/scubi_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/modules/camera.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
-#include "render/framework/camera.h"
 #include "render/framework/gropers.h"
 #include "render/framework/models/model_relocate.h"
 #include "render/framework/models/model_render.h"

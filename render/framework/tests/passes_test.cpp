@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/modules/camera.h"
+#include "framework/modules/render_scene.h"
 #include "framework/services/flow_neighbour_services.h"
-#include "render/framework/camera.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/passes/bloom_render.h"
 #include "render/framework/passes/blur_passes.h"
 #include "render/framework/passes/fade_render.h"
 #include "render/framework/passes/fog_map_render.h"
 #include "render/framework/passes/safe_zone_render.h"
-#include "render/framework/render_scene.h"
 #include "render/framework/tests/orvik_font_fixture.h"
 
 namespace orvik_test {

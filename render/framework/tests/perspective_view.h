@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/modules/render_scene.h"
 #include "framework/text/alt_font.h"
 #include "render/framework/presentation_renderers.h"
-#include "render/framework/render_scene.h"
 #include "render/framework/tests/orvik_font_fixture.h"
 
 namespace orvik_test {

@@ -6,7 +6,7 @@
 #include "assets/zone/zone_visibility.h"
 #include "foundation/maths/matrix.h"
 #include "framework/modules/module.h"
-#include "render/framework/render_scene.h"
+#include "framework/modules/render_scene.h"
 #include "render/framework/visibility/level_format.h"
 
 namespace Visibility {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "framework/modules/camera.h"
 #include "game/scene/selection/region_selection.h"
 #include "game/scene/selection/tests/selection_fixture.h"
-#include "render/framework/camera.h"
 
 namespace selection_test {
 namespace {

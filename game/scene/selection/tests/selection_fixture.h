@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/maths/vector.h"
+#include "framework/modules/render_scene.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/accounts_screen.h"
@@ -15,7 +16,6 @@
 #include "game/scene/message/message_box.h"
 #include "game/scene/selection/region_selection.h"
 #include "input/input_manager.h"
-#include "render/framework/render_scene.h"
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 

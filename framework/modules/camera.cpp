@@ -1,4 +1,4 @@
-#include "render/framework/camera.h"
+#include "framework/modules/camera.h"
 
 #include "foundation/maths/fast_trig.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/time.h"
-#include "render/framework/camera.h"
+#include "framework/modules/camera.h"
 
 enum RENDERVIEW_TYPE : std::int32_t { RENDERVIEW_NONE = 0, RENDERVIEW_FULL = 1 };
 
