@@ -50,7 +50,8 @@ TEST(Clock, RealClockCountsFromTheEpochInLocalTime) {
     Host::Clock::SetMode(Host::Clock::Mode::Real);
     const OSTime before = HostLocalTicks();
     const OSTime clock = OSGetTime();
-    const OSTime after = HostLocalTicks() + OSMillisecondsToTicks(1000);  // the host's seconds are whole
+    // The host's seconds are whole, and time() reads a coarse clock that can lag the precise one by a tick.
+    const OSTime after = HostLocalTicks() + OSMillisecondsToTicks(2000);
     EXPECT_LE(before, clock);
     EXPECT_LT(clock, after);
 
