@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "entities/presentation/string_manager_services.h"
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/text/rundel_database.h"
 #include "frontend/screens/boot/edition_splashes.h"
@@ -13,7 +14,6 @@
 #include "world/presentation/presentation_debug.h"
 #include "world/presentation/save_load_task.h"
 #include "world/presentation/storage_game.h"
-#include "world/string_manager_services.h"
 
 namespace Presentation {
 

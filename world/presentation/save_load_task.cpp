@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "entities/presentation/string_manager_services.h"
 #include "foundation/streams/memory_output_stream.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/reset/reset_button.h"
@@ -13,7 +14,6 @@
 #include "world/presentation/event_handler.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/storage_game.h"
-#include "world/string_manager_services.h"
 
 namespace Presentation {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entities/presentation/string_manager_services.h"
 #include "framework/clocks/clocks.h"
 #include "framework/text/wide_format.h"
 #include "game/rules/board/player_state.h"
@@ -10,7 +11,6 @@
 #include "game/scene/message/game_message_table.h"
 #include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
-#include "world/string_manager_services.h"
 
 namespace Vant {
 
