@@ -28,6 +28,16 @@ constexpr const char* kStateOff = "GUI_OFF";
 
 Subtitles gSubtitles;
 
+namespace {
+
+// The game audio hands its streams' subtitles to the overlay through this slot.
+const bool s_SubtitlesInstalled = [] {
+    (void)Service<SubtitleCallbacks>::Install(&gSubtitles);
+    return true;
+}();
+
+}  // namespace
+
 void Subtitles::TextHelperWithDropShadow::Initialise(const std::uint32_t colour, const float scale,
                                                      const bool clipToRegion) {
     m_Info.colour = colour;

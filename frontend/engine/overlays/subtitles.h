@@ -4,18 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/game/subtitle_callbacks.h"
 #include "frontend/engine/screen/screen.h"
 #include "render/framework/text/orvik_font.h"
 
 namespace FE {
-
-// What the game audio hands over with a speech or cut-scene stream.
-class SubtitleCallbacks {
-public:
-    virtual ~SubtitleCallbacks() = default;
-    virtual void OnSubtitleEnd(bool /*unused*/) {}
-    virtual void OnMultiSubtitleStart(const char* data, int size) = 0;
-};
 
 // What the subtitles read of the game audio, the movie player and the fonts. Nothing installed: no
 // sound plays and nothing is drawn.
@@ -67,14 +60,14 @@ public:
     void Render(Screen* screen, int layer) override;
 
     void OnMultiSubtitleStart(const char* data, int size) override;
-    void OnMultiSubtitleEnd() { m_Show = false; }
+    void OnMultiSubtitleEnd() override { m_Show = false; }
     void ApplyScreenDefinition();
     static constexpr const char* kStateList = "SubtitleState";
     // Also focuses "GUI_ON" or "GUI_OFF" in the presentation list "SubtitleState".
     void SetSubtitles(bool on);
     void ToggleSubtitles() { m_ToggleEnabled = true; }
-    void Pause() { m_Paused = true; }
-    void Unpause() { m_Paused = false; }
+    void Pause() override { m_Paused = true; }
+    void Unpause() override { m_Paused = false; }
     void Clear();
     [[nodiscard]] bool GetPromptsOverriding() const { return m_bPromptsOverriding; }
     [[nodiscard]] bool HighPrioritySubtitleActive() const { return m_bHighPrioritySubtitleActive; }
