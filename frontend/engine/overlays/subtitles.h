@@ -7,31 +7,9 @@
 #include "audio/game/subtitle_callbacks.h"
 #include "frontend/engine/screen/screen.h"
 #include "render/framework/text/orvik_font.h"
+#include "world/presentation/subtitle_services.h"
 
 namespace FE {
-
-// What the subtitles read of the game audio, the movie player and the fonts. Nothing installed: no
-// sound plays and nothing is drawn.
-class SubtitleServices {
-public:
-    virtual ~SubtitleServices() = default;
-    // True while the main speech emitter (or the cut-scene sound) plays; time is its stream time,
-    // -1 when unknown.
-    [[nodiscard]] virtual bool SpeechStreamTime(std::int32_t& time) = 0;
-    [[nodiscard]] virtual bool CutsceneStreamTime(std::int32_t& time) = 0;
-    [[nodiscard]] virtual bool AudioPaused() = 0;
-    [[nodiscard]] virtual const char* LanguageCode() = 0;
-    // The movie player's subtitle buffer, null while it offers none.
-    [[nodiscard]] virtual std::uint8_t* MovieSubtitleBuffer() = 0;
-    // The subtitle font: false without one. Line breaks of the text laid out in the record's rectangle.
-    [[nodiscard]] virtual bool HasFont() = 0;
-    [[nodiscard]] virtual std::uint32_t LineBreaks(KRELL::RFW::RenderInfo& info) = 0;
-    virtual void DrawText(KRELL::RFW::RenderInfo& info) = 0;
-    // The world's presentation lists, through which menus show the setting: a list made (or emptied)
-    // with two items, and an item of a list focused by name.
-    virtual void AddList(const char* /*list*/, const char* /*first*/, const char* /*second*/) {}
-    virtual void FocusListItem(const char* /*list*/, const char* /*item*/) {}
-};
 
 class Subtitles : public SubtitleCallbacks, public ISharedObject {
 public:
@@ -86,7 +64,7 @@ public:
     [[nodiscard]] float PerLineScreenHeight() const { return m_PerLineScreenHeight; }
     [[nodiscard]] float BaseLineScreenY() const { return m_BaseLineScreenY; }
 
-    static void SetServices(SubtitleServices* services) { s_pServices = services; }
+    static void SetServices(SubtitleServices* services) { (void)Service<SubtitleServices>::Install(services); }
 
 private:
     void RenderSubtitle(std::uint32_t maxLines, float y);
@@ -112,7 +90,7 @@ private:
     float m_VirtualScreenWidth = 0.0f;
     float m_VirtualScreenHeight = 0.0f;
 
-    static inline SubtitleServices* s_pServices = nullptr;
+    [[nodiscard]] static SubtitleServices* Services() { return Service<SubtitleServices>::Get(); }
 };
 
 extern Subtitles gSubtitles;
