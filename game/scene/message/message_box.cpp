@@ -90,6 +90,22 @@ const char16_t* OkText() {
 constexpr const char* kSmall = cFeSmallScalableDialog::kPackage;
 constexpr const char* kTutorial = cFeTutorialSmallScalableDialog::kPackage;
 
+// The save flows' system notices go to the one message box.
+class cTRCPopupServices final : public iTRCPopupServices {
+public:
+    [[nodiscard]] bool IsTRCShown() const override { return gVNGameSceneMessageBox.IsTRCShown(); }
+    void DisplayTRCPopup(const TRCPopup& popup) override { gVNGameSceneMessageBox.DisplayTRCPopup(popup); }
+    void UpdateTRCPopup(const TRCPopup& popup) override { gVNGameSceneMessageBox.UpdateTRCPopup(popup); }
+    void ClearTRC() override { gVNGameSceneMessageBox.ClearTRC(); }
+};
+
+cTRCPopupServices gTRCPopupServices;
+
+const bool s_TRCPopupsInstalled = [] {
+    (void)Service<iTRCPopupServices>::Install(&gTRCPopupServices);
+    return true;
+}();
+
 }  // namespace
 
 void cVNGameSceneMessageBox::Init(eVNGameMode mode) {
