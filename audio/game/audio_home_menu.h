@@ -4,8 +4,8 @@
 #pragma once
 #include <array>
 
+#include "audio/game/home_menu_services.h"
 #include "framework/modules/module_names.h"
-#include "frontend/engine/overlays/home_menu_controller.h"
 
 class AudioManagerModule;
 

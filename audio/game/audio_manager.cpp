@@ -8,6 +8,8 @@
 #include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_speech.h"
+#include "audio/game/home_menu_services.h"
+#include "audio/game/opening_movie_flag.h"
 #include "audio/game/qrt_audio_manager.h"
 #include "audio/game/vorble2_manager.h"
 #include "audio/runtime/services/audio_module.h"
@@ -17,8 +19,6 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/flow/game_state.h"
 #include "framework/movie/movie_player_controller.h"
-#include "frontend/engine/overlays/home_menu_controller.h"
-#include "frontend/screens/boot/opening_splash.h"
 #include "input/speaker/wiimote_asset_handler.h"
 
 namespace {
@@ -123,12 +123,12 @@ eCallResult AudioManagerModule::Init() {
     }
     mbPlaySpeech2d = false;
     mFades.SetState(eAudioUnPaused);
-    FE::WiiHomeMenuController::SetServices(&mHomeMenu);
+    (void)Service<FE::HomeMenuServices>::Install(&mHomeMenu);
     return eCALL_SUCCESS;
 }
 
 eCallResult AudioManagerModule::DeInit() {
-    FE::WiiHomeMenuController::SetServices(nullptr);
+    (void)Service<FE::HomeMenuServices>::Install(nullptr);
     if (mpMusicConductor != nullptr) {
         mpMusicConductor->DeInit();
     }

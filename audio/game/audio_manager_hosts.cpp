@@ -1,13 +1,13 @@
 #include "audio/game/audio_manager_hosts.h"
 
 #include "audio/game/audio_snapshots.h"
+#include "audio/game/subtitle_callbacks.h"
 #include "audio/runtime/brisel/brisel_main.h"
 #include "audio/runtime/services/audio_module.h"
 #include "audio/runtime/services/audio_services.h"
 #include "audio/runtime/services/sfx_handler.h"
 #include "foundation/core/service.h"
 #include "framework/services/flow_neighbour_services.h"
-#include "frontend/engine/overlays/subtitles.h"
 #include "platform/os/os_report.h"
 
 namespace {
@@ -41,15 +41,21 @@ std::int32_t RuntimeCutsceneHost::StreamCurrentTime(audio::IEmitter& emitter) {
 }
 
 void RuntimeCutsceneHost::SubtitlesEnd() {
-    FE::gSubtitles.OnMultiSubtitleEnd();
+    if (FE::SubtitleCallbacks* const subtitles = Service<FE::SubtitleCallbacks>::Get()) {
+        subtitles->OnMultiSubtitleEnd();
+    }
 }
 
 void RuntimeCutsceneHost::SubtitlesPause() {
-    FE::gSubtitles.Pause();
+    if (FE::SubtitleCallbacks* const subtitles = Service<FE::SubtitleCallbacks>::Get()) {
+        subtitles->Pause();
+    }
 }
 
 void RuntimeCutsceneHost::SubtitlesUnpause() {
-    FE::gSubtitles.Unpause();
+    if (FE::SubtitleCallbacks* const subtitles = Service<FE::SubtitleCallbacks>::Get()) {
+        subtitles->Unpause();
+    }
 }
 
 void RuntimeCutsceneHost::Report(const char* line) {

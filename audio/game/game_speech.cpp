@@ -5,9 +5,9 @@
 #include "audio/game/audio_manager.h"
 #include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
+#include "audio/game/subtitle_callbacks.h"
 #include "audio/game/vorble2_manager.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/engine/overlays/subtitles.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ void Init() {
     gVorble2Manager.SetPlayback(&gPlayer);
     (void)gGameVorbleInterface.Init();
     gPlayer.Init();
-    gPlayer.UserDataHandler().SetSubtitleCallbacks(&FE::gSubtitles);  // a line's subtitle comes with its stream
+    // A line's subtitle comes with its stream.
+    gPlayer.UserDataHandler().SetSubtitleCallbacks(Service<FE::SubtitleCallbacks>::Get());
 }
 
 void Deinit() {

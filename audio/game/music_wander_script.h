@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "entities/hybrids/scripts/script_base.h"
-#include "frontend/engine/overlays/prompt_types.h"
+#include "entities/hybrids/scripts/script_ids.h"
 
 class cHybridScriptWanderMusicActions final : public cHybridScriptBase {
 public:

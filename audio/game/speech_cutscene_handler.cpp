@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "world/cutscene_services.h"
+#include "audio/game/cutscene_services.h"
 
 using CorvelHandler = SpeechUserDataHandler::CorvelHandler;
 

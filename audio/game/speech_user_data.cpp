@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "audio/game/speech_cutscene_handler.h"
-#include "frontend/engine/overlays/subtitles.h"
+#include "audio/game/subtitle_callbacks.h"
 
 namespace {
 

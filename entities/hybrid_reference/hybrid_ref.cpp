@@ -1,8 +1,8 @@
 #include "entities/hybrid_reference/hybrid_ref.h"
 
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/navigation_services.h"
 #include "foundation/hash/elf_hash.h"
-#include "world/navigation_services.h"
 
 const HybridRef cHybridRef_Null;
 

@@ -9,10 +9,10 @@
 #include "entities/hybrid_stream_callbacks.h"
 #include "entities/hybrid_system/game_camera_services.h"
 #include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/navigation_services.h"
 #include "entities/plugins/behaviour_services.h"
 #include "foundation/hash/elf_hash.h"
 #include "render/framework/render_framework.h"
-#include "world/navigation_services.h"
 
 HybridManager gHybridManager;
 

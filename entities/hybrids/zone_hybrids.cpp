@@ -4,9 +4,9 @@
 
 #include "assets/zone/zone_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/hybrids/cutscene_zone_services.h"
 #include "entities/hybrids/scripts/script_base.h"
 #include "render/framework/visibility/visibility.h"
-#include "world/cutscene_zone_services.h"
 
 bool cHybridLoadZone::Init(HybridSeed* seed) {
     Hybrid::Init(seed);

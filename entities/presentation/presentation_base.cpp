@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "world/presentation_services.h"
+#include "entities/presentation/presentation_services.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/plugin_time.h"
 #include "entities/presentation/presentation_plugins.h"
+#include "entities/presentation/presentation_services.h"
 #include "entities/presentation/presentation_tweaks.h"
+#include "entities/presentation/string_manager_services.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/presentation/bitmap_renderer.h"
@@ -14,8 +16,6 @@
 #include "render/shader/engine_material.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
-#include "world/presentation_services.h"
-#include "world/string_manager_services.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_registry.h"
-#include "world/presentation_services.h"
+#include "entities/presentation/presentation_services.h"
 
 void PluginPresentationOrderedGroup::Init(HybridPluginSeed* seed) {
     const auto* group = static_cast<const PluginSeedPresentationOrderedGroup*>(seed);

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/presentation/presentation_services.h"
 #include "entities/presentation/presentation_tweaks.h"
+#include "entities/presentation/string_manager_services.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/presentation/string_renderer.h"
 #include "render/shader/engine_material.h"
-#include "world/presentation_services.h"
-#include "world/string_manager_services.h"
 
 namespace {
 

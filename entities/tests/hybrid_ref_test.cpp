@@ -7,9 +7,9 @@
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_reference/script_hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/navigation_services.h"
 #include "entities/tests/probe_types.h"
 #include "foundation/hash/elf_hash.h"
-#include "world/navigation_services.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "entities/hybrid_system/game_camera_services.h"
+#include "entities/presentation/string_manager_services.h"
 #include "foundation/core/service.h"
 #include "foundation/maths/rand_table.h"
 #include "frontend/screens/screens_services.h"
@@ -25,7 +26,6 @@
 #include "programs/play/minigame_options.h"
 #include "render/shader/scene.h"
 #include "save/save_services.h"
-#include "world/string_manager_services.h"
 
 namespace Vant {
 

@@ -1,11 +1,11 @@
 #include "programs/play/quick_play_scene.h"
 
+#include "entities/presentation/string_manager_services.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator.h"
-#include "world/string_manager_services.h"
 
 namespace Vant {
 

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "entities/presentation/string_manager_services.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/legal_screens.h"
@@ -56,7 +57,6 @@
 #include "world/presentation/save_bootup_tasks.h"
 #include "world/presentation/save_load_task.h"
 #include "world/presentation/task_handler.h"
-#include "world/string_manager_services.h"
 #include "world/world_services.h"
 
 namespace save_boot_e2e {  // unity builds join the end-to-end tests' files

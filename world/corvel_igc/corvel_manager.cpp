@@ -15,9 +15,9 @@
 #include "framework/services/asset_handler.h"
 #include "framework/services/audio_main.h"
 #include "framework/services/game_audio_services.h"
-#include "frontend/engine/cli/cli_menu_screen.h"
 #include "render/framework/models/model_render.h"
 #include "world/camera_system/corvel_game_camera.h"
+#include "world/cli_menu_services.h"
 #include "world/corvel_igc/cutscene_memory_manager.h"
 
 namespace {
@@ -109,8 +109,8 @@ void NQCorvelManager::Process() {
                 }
             } else {
                 // The debug console's menu would keep the player's input from the cut-scene.
-                if (FE::gCLIMenuScreenImp.m_bActive) {
-                    FE::gCLIMenuScreenImp.DeActivate();
+                if (iCLIMenuServices* menu = Service<iCLIMenuServices>::Get(); menu != nullptr && menu->IsActive()) {
+                    menu->DeActivate();
                 }
                 const QueuedCutsceneInfo info = m_QueuedCutscenes[0];
                 StartCutscene(info);

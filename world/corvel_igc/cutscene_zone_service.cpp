@@ -1,7 +1,7 @@
 // The cut-scene preload trigger's view of zone control: the memory manager's control bits and requests, and
 // the cut-scene manager's preload operations, which need no cut-scene manager of their own.
+#include "entities/hybrids/cutscene_zone_services.h"
 #include "world/corvel_igc/cutscene_memory_manager.h"
-#include "world/cutscene_zone_services.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "frontend/engine/frontend_screen_implementation/VN_FontDrawer.h"
 #include "render/framework/layer_manager.h"
 #include "render/shader/engine_material.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/render_region_manager.h"
+#include "world/display/VN_FontDrawer.h"
 #include "world/display/display_utils.h"
 
 cBrimboTextDisplay gBrimboTextDisplay;

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/navigation_manager/nav_format.h"
+#include "entities/plugins/navigation/nav_format.h"
 
 namespace Nav {
 

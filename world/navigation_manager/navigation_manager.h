@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "entities/hybrid_reference/hybrid_ref.h"
+#include "entities/navigation_services.h"
+#include "entities/plugins/navigation/nav_format.h"
+#include "entities/plugins/navigation/nav_queries.h"
 #include "framework/modules/module.h"
-#include "world/navigation_manager/nav_format.h"
-#include "world/navigation_manager/nav_queries.h"
-#include "world/navigation_services.h"
 
 struct NavigationSlot {
     bool m_InUse = false;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "entities/hybrid_reference/hybrid_ref.h"
+#include "entities/plugins/navigation/nav_format.h"
 #include "foundation/maths/vector.h"
-#include "world/navigation_manager/nav_format.h"
 
 class Hybrid;
 

@@ -1,8 +1,8 @@
 #include "world/presentation/popup_trc.h"
 
-#include "game/scene/message/message_box.h"
 #include "world/presentation/storage_game.h"
 #include "world/presentation/string_manager.h"
+#include "world/presentation/trc_popup_services.h"
 
 namespace Presentation {
 
@@ -14,9 +14,8 @@ const char16_t* OrEmpty(const char16_t* text) {
     return text != nullptr && text[0] != 0 ? text : EmptyString;
 }
 
-Vant::cVNGameSceneMessageBox::TRCPopup Popup(const char16_t* message, const char16_t* button0,
-                                             const char16_t* button1) {
-    Vant::cVNGameSceneMessageBox::TRCPopup popup;
+Vant::TRCPopup Popup(const char16_t* message, const char16_t* button0, const char16_t* button1) {
+    Vant::TRCPopup popup;
     popup.pMessage = message;
     popup.pButton0Message = button0;
     popup.pButton1Message = button1;
@@ -42,8 +41,9 @@ void PopupTRC::Update() {
         return;
     }
     const char16_t* message = game->m_TRCMessages.GetTRCMessage();
-    if (!Vant::gVNGameSceneMessageBox.IsTRCShown() && message != nullptr && message[0] != 0) {
-        Vant::gVNGameSceneMessageBox.DisplayTRCPopup(Popup(nullptr, nullptr, nullptr));
+    Vant::iTRCPopupServices* const notices = Service<Vant::iTRCPopupServices>::Get();
+    if (notices != nullptr && !notices->IsTRCShown() && message != nullptr && message[0] != 0) {
+        notices->DisplayTRCPopup(Popup(nullptr, nullptr, nullptr));
         ms_bOnUpdateGuildlineCallback = true;
     }
     if (ms_bOnUpdateGuildlineCallback) {
@@ -57,12 +57,16 @@ void PopupTRC::Update() {
         strings.AddOrUpdateDynamicString("MEMCARD_TRC_0", option0);
         strings.AddOrUpdateDynamicString("MEMCARD_TRC_1", option1);
         ms_bOnUpdateGuildlineCallback = false;
-        Vant::gVNGameSceneMessageBox.UpdateTRCPopup(Popup(text, option0, option1));
+        if (notices != nullptr) {
+            notices->UpdateTRCPopup(Popup(text, option0, option1));
+        }
     }
 }
 
 void PopupTRC::Stop() {
-    Vant::gVNGameSceneMessageBox.ClearTRC();
+    if (Vant::iTRCPopupServices* const notices = Service<Vant::iTRCPopupServices>::Get()) {
+        notices->ClearTRC();
+    }
 }
 
 void HandlePopupInput(void*, long answer) {

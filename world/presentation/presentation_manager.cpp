@@ -7,8 +7,8 @@
 #include "framework/loop/loop_messages.h"
 #include "framework/modules/render_scene.h"
 #include "framework/services/game_audio_services.h"
-#include "frontend/engine/cli/cli_menu_screen.h"
 #include "input/input_manager.h"
+#include "world/cli_menu_services.h"
 #include "world/presentation/presentation_debug.h"
 
 namespace Presentation {
@@ -253,7 +253,7 @@ int Manager::ClearDisplayStack() {
 }
 
 void Manager::HandleInput() {
-    if (FE::gCLIMenuScreenImp.m_bActive) {
+    if (const iCLIMenuServices* menu = Service<iCLIMenuServices>::Get(); menu != nullptr && menu->IsActive()) {
         return;
     }
     const std::int32_t controller = InputManager::GetControllerIndexFromPlayerIndex(0);

@@ -2,6 +2,7 @@
 // lower subsystems, entity and plug-in registration, and the game services' creation hooks.
 #include <new>
 
+#include "entities/presentation/presentation_services.h"
 #include "foundation/memory/named_new.h"
 #include "framework/services/service_hooks.h"
 #include "platform/os/os_report.h"
@@ -16,7 +17,6 @@
 #include "world/presentation/string_render_manager.h"
 #include "world/presentation/subtitle_services.h"
 #include "world/presentation/task_handler.h"
-#include "world/presentation_services.h"
 #include "world/world_services.h"
 
 namespace Presentation {

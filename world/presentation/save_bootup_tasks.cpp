@@ -3,17 +3,17 @@
 #include <array>
 #include <cstring>
 
+#include "entities/presentation/string_manager_services.h"
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/text/rundel_database.h"
 #include "frontend/screens/boot/edition_splashes.h"
 #include "frontend/screens/screens_services.h"
-#include "game/scene/message/message_box.h"
 #include "save/profile/profile_manager.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/presentation_debug.h"
 #include "world/presentation/save_load_task.h"
 #include "world/presentation/storage_game.h"
-#include "world/string_manager_services.h"
+#include "world/presentation/trc_popup_services.h"
 
 namespace Presentation {
 
@@ -94,11 +94,13 @@ bool Task_Bootup::Update() {
             std::memcpy(image.data(), game->m_TaskParams.m_pFileBody, image.size());
             MemoryInputStream in(image.data(), static_cast<long>(image.size()));
             if (!gVantorProfileManager.Deserialise(in)) {
-                Vant::cVNGameSceneMessageBox::TRCPopup popup;
+                Vant::TRCPopup popup;
                 popup.pMessage = ManagerString("TRC_SAVE_CORRUPT");
                 popup.pButton0Message = ManagerString("OK");
                 popup.OnCloseResponseCallBack = {&HandleResponseSaveCorrupt, this};
-                Vant::gVNGameSceneMessageBox.DisplayTRCPopup(popup);
+                if (Vant::iTRCPopupServices* const notices = Service<Vant::iTRCPopupServices>::Get()) {
+                    notices->DisplayTRCPopup(popup);
+                }
                 m_State = eState_SaveCorrupt;
                 break;
             }

@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
+#include "entities/presentation/string_manager_services.h"
 #include "foundation/streams/memory_output_stream.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/reset/reset_button.h"
 #include "frontend/engine/screen/screen.h"
 #include "frontend/screens/screens_services.h"
-#include "game/scene/message/message_box.h"
 #include "platform/os/os_report.h"
 #include "save/profile/profile_manager.h"
 #include "world/presentation/event_handler.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/storage_game.h"
-#include "world/string_manager_services.h"
+#include "world/presentation/trc_popup_services.h"
 
 namespace Presentation {
 
@@ -146,12 +146,14 @@ void PlatformSaveLoad::PlatformUpdate(NStorage::MemvoGame* game) {
             }
             break;
         case eState_ContinueWithoutAutoSave: {
-            Vant::cVNGameSceneMessageBox::TRCPopup popup;
+            Vant::TRCPopup popup;
             popup.pMessage = ManagerString("TRC_CONTINUE_WITHOUT_AUTOSAVE");
             popup.pButton0Message = ManagerString("No");
             popup.pButton1Message = ManagerString("Yes");
             popup.OnCloseResponseCallBack = {&HandleResponseContinueWithoutAutoSave, this};
-            Vant::gVNGameSceneMessageBox.DisplayTRCPopup(popup);
+            if (Vant::iTRCPopupServices* const notices = Service<Vant::iTRCPopupServices>::Get()) {
+                notices->DisplayTRCPopup(popup);
+            }
             m_State = eState_WaitingForResponse;
             break;
         }

@@ -1,9 +1,9 @@
 // The game's memory-card layer of the storage module, or null before the module exists.
 #pragma once
 
+#include "entities/presentation/string_manager_services.h"
 #include "save/storage_system/memvo_game.h"
 #include "save/storage_system/storage_system.h"
-#include "world/string_manager_services.h"
 
 namespace Presentation {
 

@@ -3,10 +3,10 @@
 #pragma once
 #include <cstddef>
 
+#include "entities/presentation/string_manager_services.h"
 #include "foundation/core/start_up_object.h"
 #include "framework/modules/module.h"
 #include "world/presentation/presentation_heap.h"
-#include "world/string_manager_services.h"
 
 namespace StringManager {
 

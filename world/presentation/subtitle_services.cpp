@@ -5,7 +5,6 @@
 #include "framework/services/game_audio_services.h"
 #include "framework/system/system_queries.h"
 #include "framework/text/font_data_manager.h"
-#include "frontend/engine/overlays/subtitles.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/text/font_render_services.h"
 #include "render/framework/text/orvik_font.h"
@@ -105,7 +104,7 @@ cSubtitleServices gSubtitleServices;
 }  // namespace
 
 void InstallSubtitleServices() {
-    FE::Subtitles::SetServices(&gSubtitleServices);
+    (void)Service<FE::SubtitleServices>::Install(&gSubtitleServices);
 }
 
 }  // namespace Presentation

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "entities/hybrid_reference/hybrid_ref.h"
+#include "entities/hybrids/scripts/script_ids.h"
+#include "entities/hybrids/scripts/script_manager_services.h"
 #include "framework/chapters/chapter_data.h"
 #include "framework/modules/module.h"
 #include "framework/services/flow_neighbour_services.h"
-#include "frontend/engine/overlays/prompt_types.h"
 #include "world/script_manager/script_records.h"
-#include "world/script_manager_services.h"
 
 class cHybridScriptBase;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "world/string_manager_services.h"
+#include "entities/presentation/string_manager_services.h"
 
 namespace StringManager {
 

@@ -14,6 +14,7 @@
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/hybrids/presentation_text.h"
+#include "entities/presentation/presentation_services.h"
 #include "entities/tests/test_arena.h"
 #include "framework/clocks/clocks.h"
 #include "framework/modules/render_scene.h"
@@ -28,7 +29,6 @@
 #include "tools/formats/entity_writer.h"
 #include "world/presentation/string_manager.h"
 #include "world/presentation/string_render_manager.h"
-#include "world/presentation_services.h"
 #include "world/tests/presentation_test_support.h"
 
 namespace presentation_picture_test {

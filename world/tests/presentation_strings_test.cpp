@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/presentation/presentation_services.h"
 #include "framework/clocks/clocks.h"
 #include "framework/modules/render_scene.h"
 #include "framework/text/tx_data.h"
@@ -10,7 +11,6 @@
 #include "world/presentation/list_manager.h"
 #include "world/presentation/string_manager.h"
 #include "world/presentation/string_render_manager.h"
-#include "world/presentation_services.h"
 #include "world/tests/presentation_test_support.h"
 
 namespace presentation_strings_test {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "entities/presentation/string_manager_services.h"
 #include "foundation/memory/local_heap.h"
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/reset/reset_button.h"
@@ -26,7 +27,6 @@
 #include "world/presentation/save_flow_task_makers.h"
 #include "world/presentation/save_load_task.h"
 #include "world/presentation/string_manager.h"
-#include "world/string_manager_services.h"
 #include "world/tests/presentation_test_support.h"
 #include "world/world_services.h"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "entities/presentation/presentation_services.h"
 #include "foundation/core/service.h"
 #include "framework/services/game_audio_services.h"
 #include "frontend/engine/overlays/subtitles.h"
@@ -11,7 +12,6 @@
 #include "tools/formats/subtitle_writer.h"
 #include "world/presentation/list_manager.h"
 #include "world/presentation/subtitle_services.h"
-#include "world/presentation_services.h"
 #include "world/tests/presentation_test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "audio/game/sound_pieces.h"
 #include "audio/game/sound_tables.h"
+#include "game/rules/sound_pieces.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstddef>
 
 #include "audio/game/audio_mail_message.h"
+#include "audio/game/camera_position_services.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/hybrids/audio/audio_mailboxes.h"
 #include "entities/hybrids/level_curve.h"
 #include "framework/random/random_number.h"
-#include "world/camera_position_services.h"
 
 constinit cMailbox& cHybridMixerPlayer::smMailbox = gMixerMailboxStartUp.Object();
 

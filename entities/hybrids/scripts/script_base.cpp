@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/hybrids/scripts/script_manager_services.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/rfw/plugin_pyra.h"
 #include "entities/plugins/state_manager/plugin_state_manager.h"
 #include "framework/chapters/environment_manager.h"
-#include "world/script_manager_services.h"
 
 namespace {
 

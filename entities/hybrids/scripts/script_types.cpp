@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/hybrids/scripts/script_manager_services.h"
 #include "framework/commandline/command_line.h"
-#include "world/script_manager_services.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "audio/game/audio_mail_message.h"
+#include "audio/game/camera_position_services.h"
 #include "entities/hybrids/audio/audio_mailboxes.h"
 #include "entities/hybrids/audio/audio_players.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/random/random_number.h"
-#include "world/camera_position_services.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "entities/hybrids/debug/debug_text.h"
 #include "entities/hybrids/presentation_text.h"
 #include "entities/presentation/presentation_ordered_group.h"
+#include "entities/presentation/presentation_services.h"
 #include "entities/presentation/presentation_uv_animation.h"
+#include "entities/presentation/string_manager_services.h"
 #include "entities/tests/test_arena.h"
 #include "foundation/hash/elf_hash.h"
 #include "framework/modules/render_scene.h"
 #include "render/framework/tests/scubi_fixture.h"
 #include "render/shader/engine_texture_manager.h"
-#include "world/presentation_services.h"
-#include "world/string_manager_services.h"
 
 namespace {
 

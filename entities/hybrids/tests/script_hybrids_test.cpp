@@ -5,13 +5,13 @@
 #include <set>
 #include <vector>
 
+#include "entities/hybrids/scripts/script_manager_services.h"
 #include "entities/hybrids/scripts/script_types.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/state_manager/plugin_state_manager.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/chapters/environment_manager.h"
 #include "framework/services/flow_neighbour_services.h"
-#include "world/script_manager_services.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "assets/zone/zone_manager.h"
 #include "audio/game/audio_mail_message.h"
+#include "entities/hybrids/cutscene_zone_services.h"
 #include "entities/hybrids/triggers/timed_triggers.h"
 #include "entities/hybrids/triggers/trigger_hybrids.h"
 #include "entities/plugins/audio/plugin_audio.h"
 #include "entities/plugins/rfw/plugin_pyra.h"
 #include "entities/plugins/tests/plugin_fixture.h"
-#include "world/cutscene_zone_services.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "assets/zone/zone_manager.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/hybrids/cutscene_zone_services.h"
 #include "entities/plugins/rfw/plugin_pyra.h"
-#include "world/cutscene_zone_services.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "entities/plugins/agent/plugin_agent.h"
 
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/navigation_services.h"
 #include "render/framework/visibility/visibility.h"
-#include "world/navigation_services.h"
 
 namespace {
 

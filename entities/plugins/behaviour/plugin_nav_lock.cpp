@@ -6,13 +6,13 @@
 
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/navigation_services.h"
 #include "entities/plugins/agent/plugin_agent.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "foundation/maths/geometry.h"
 #include "framework/clocks/dispatcher.h"
 #include "physics/dynamics/physics_helper.h"
 #include "render/framework/visibility/visibility.h"
-#include "world/navigation_services.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "audio/game/camera_position_services.h"
 #include "audio/game/entity_audio.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
@@ -15,7 +16,6 @@
 #include "entities/plugins/state_manager/plugin_state_manager.h"
 #include "framework/chapters/agent_manager.h"
 #include "input/pad/pad_manager.h"
-#include "world/camera_position_services.h"
 void HybridPluginSeedNonCombat_Init(HybridPluginSeed* seed) {
     HybridPluginSeed_Init(seed);
     auto* nonCombat = static_cast<PluginSeedNonCombat*>(seed);

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "entities/navigation_services.h"
 #include "platform/os/os_report.h"
 #include "render/framework/visibility/visibility.h"
-#include "world/navigation_services.h"
 
 namespace {
 

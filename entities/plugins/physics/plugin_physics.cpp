@@ -5,6 +5,7 @@
 
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/navigation_services.h"
 #include "entities/plugins/behaviour/plugin_groper.h"
 #include "entities/plugins/behaviour/plugin_nav_lock.h"
 #include "entities/plugins/behaviour_services.h"
@@ -17,7 +18,6 @@
 #include "physics/dynamics/physics_helper.h"
 #include "platform/os/os_report.h"
 #include "render/framework/visibility/visibility.h"
-#include "world/navigation_services.h"
 
 namespace {
 

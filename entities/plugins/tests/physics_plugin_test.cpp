@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/navigation_services.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/physics/plugin_collision_mesh.h"
 #include "entities/plugins/physics/plugin_physics_fake.h"
@@ -29,7 +30,6 @@
 #include "render/framework/visibility/visibility.h"
 #include "tools/formats/collision_writer.h"
 #include "tools/formats/entity_writer.h"
-#include "world/navigation_services.h"
 
 namespace {
 

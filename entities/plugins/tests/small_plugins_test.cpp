@@ -8,6 +8,7 @@
 
 #include "assets/zone/zone_manager.h"
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/navigation_services.h"
 #include "entities/plugins/agent/plugin_agent.h"
 #include "entities/plugins/behaviour/plugin_groper.h"
 #include "entities/plugins/behaviour/plugin_nav_lock.h"
@@ -19,7 +20,6 @@
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/visibility/visibility.h"
 #include "tools/formats/level_writer.h"
-#include "world/navigation_services.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "input/input_manager.h"
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
+#include "world/cli_menu_services.h"
 
 namespace FE {
 
@@ -37,6 +38,23 @@ float RegionHeight() {
 }  // namespace
 
 CLIMenuObject gCLIMenuScreenImp;
+
+namespace {
+
+class cCLIMenuServices final : public iCLIMenuServices {
+public:
+    [[nodiscard]] bool IsActive() const override { return gCLIMenuScreenImp.m_bActive; }
+    void DeActivate() override { gCLIMenuScreenImp.DeActivate(); }
+};
+
+cCLIMenuServices gCLIMenuServices;
+
+const bool s_CLIMenuInstalled = [] {
+    (void)Service<iCLIMenuServices>::Install(&gCLIMenuServices);
+    return true;
+}();
+
+}  // namespace
 
 int CLIMenuObject::Activate(Screen* /*screen*/) {
     m_bActive = true;

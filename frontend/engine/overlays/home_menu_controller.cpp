@@ -321,8 +321,8 @@ void WiiHomeMenuController::ActivateHomeMenu() {
     mOldMaxDisplayRateEnable = Scene::MaxDisplayRate_Enable;
     mOldMaxDisplayRate = Scene::MaxDisplayRate;
     Scene::SetMaxDisplayRate(true, 1);
-    if (s_pServices != nullptr) {
-        mOldModuleStates = s_pServices->StopRenderModules();
+    if (HomeMenuServices* const services = Services()) {
+        mOldModuleStates = services->StopRenderModules();
     }
     Scene::msPreDrawDoneCallback = &DrawWiiHomeMenu;
     gWiimoteSpeaker.StopAllSounds();
@@ -338,8 +338,8 @@ void WiiHomeMenuController::DeactivateHomeMenu() {
         PlatformPadManager::SetExtensionCallback();
         Scene::SetMaxDisplayRate(mOldMaxDisplayRateEnable, mOldMaxDisplayRate);
         KRELL::Clocks::Dispatcher::ResetRenderRate(::Screen::m_TVSystemRefreshRate);
-        if (s_pServices != nullptr) {
-            s_pServices->RestartRenderModules(mOldModuleStates);
+        if (HomeMenuServices* const services = Services()) {
+            services->RestartRenderModules(mOldModuleStates);
         }
     }
     gWiimoteSpeaker.OnExitHomeMenu();
@@ -355,8 +355,8 @@ void WiiHomeMenuController::PauseGame() {
         ms_bPrevPointerState[c] = PlatformPadManager::GetPointerInfo(c).m_IsActive;
         PlatformPadManager::SetPointerActive(c, true);
     }
-    if (s_pServices != nullptr) {
-        s_pServices->PauseAudio();
+    if (HomeMenuServices* const services = Services()) {
+        services->PauseAudio();
     }
     m_iPausedTheAudio = true;
     auto* movies = KRELL::FMV::CMoviePlayerController::GetSingletonPtr();
@@ -366,8 +366,8 @@ void WiiHomeMenuController::PauseGame() {
     } else {
         m_FadeScreen.Fade(1.0f, 0, false);
     }
-    if (s_pServices != nullptr) {
-        s_pServices->SetGameModuleEnabled(false);
+    if (HomeMenuServices* const services = Services()) {
+        services->SetGameModuleEnabled(false);
     }
     gFEngManager.SetDisabled(true);
     gFEngManager.mbPausedForSystemInterrupt = true;
@@ -379,8 +379,8 @@ void WiiHomeMenuController::UnPauseGame() {
     gSharedObjects.SetSuperModalInstance(nullptr);
     gFEngManager.mbPausedForSystemInterrupt = false;
     gFEngManager.SetDisabled(false);
-    if (s_pServices != nullptr) {
-        s_pServices->SetGameModuleEnabled(true);
+    if (HomeMenuServices* const services = Services()) {
+        services->SetGameModuleEnabled(true);
     }
     GameState::SetPlatformTRCPaused(false);
     for (std::uint8_t c = 0; c < 4; ++c) {
@@ -395,15 +395,15 @@ void WiiHomeMenuController::UnPauseGame() {
     m_bPausedTheMovie = false;
     if (m_iPausedTheAudio) {
         gUpdateTimes = 1;
-        if (s_pServices != nullptr) {
-            s_pServices->UnPauseAudio();
+        if (HomeMenuServices* const services = Services()) {
+            services->UnPauseAudio();
         }
         m_iPausedTheAudio = false;
     }
     if (m_bPausedTheCutsceneAudio) {
         m_bPausedTheCutsceneAudio = false;
-        if (s_pServices != nullptr) {
-            s_pServices->ResumeCutsceneAudio();
+        if (HomeMenuServices* const services = Services()) {
+            services->ResumeCutsceneAudio();
         }
     }
     gWiiSystemNotification.hideDisconnectMessage(10);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "assets/manager/asset_manager.h"
+#include "audio/game/home_menu_services.h"
 #include "foundation/maths/time.h"
 #include "frontend/engine/overlays/fade_screen.h"
 #include "frontend/engine/screen/screen.h"
@@ -16,31 +17,6 @@
 #include "platform/hbm/hbm.h"
 
 namespace FE {
-
-// Which render modules ran before the menu stopped them.
-struct HomeMenuModuleState {
-    bool ModelIns = false;
-    bool ModelSkin = false;
-    bool Pyra = false;
-};
-
-// What the menu pauses outside the front end (audio, the game module, render and effects modules),
-// which link above it; the game installs it. Without it only the front end is paused.
-// The paused steps the game's audio manager still runs once the opening splash screen has started; the home
-// menu sets it back to 1 when it resumes the game.
-inline std::int32_t gUpdateTimes = 1;
-
-class HomeMenuServices {
-public:
-    virtual ~HomeMenuServices() = default;
-    // The game audio paused (with a 100 ms fade), the game sounds paused, muted and the dice stopped.
-    virtual void PauseAudio() = 0;
-    virtual void UnPauseAudio() = 0;
-    virtual void ResumeCutsceneAudio() = 0;
-    virtual void SetGameModuleEnabled(bool on) = 0;
-    [[nodiscard]] virtual HomeMenuModuleState StopRenderModules() = 0;
-    virtual void RestartRenderModules(const HomeMenuModuleState& state) = 0;
-};
 
 // Holds where one loaded data file lies.
 class WiiHomeMenuAssetClient : public cVoskAssetClient {
@@ -109,8 +85,8 @@ public:
     // no picture to draw.
     bool DrawBanIcon(std::uint32_t nowMs);
 
-    static void SetServices(HomeMenuServices* services) { s_pServices = services; }
-    [[nodiscard]] static HomeMenuServices* Services() { return s_pServices; }
+    static void SetServices(HomeMenuServices* services) { (void)Service<HomeMenuServices>::Install(services); }
+    [[nodiscard]] static HomeMenuServices* Services() { return Service<HomeMenuServices>::Get(); }
 
     static inline bool ms_bRenderMenu = false;
     static inline bool ms_bPrevPointerState[4] = {};
@@ -158,8 +134,6 @@ private:
     int m_BanIconState = 0;
     float m_BanIconAlpha = 0.0f;
     std::uint32_t m_BanIconTime = 0;
-
-    static inline HomeMenuServices* s_pServices = nullptr;
 };
 
 extern WiiHomeMenuController gWiiHomeMenuController;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "entities/hybrids/scripts/script_ids.h"
 #include "frontend/engine/overlays/prompt_types.h"
 #include "frontend/engine/screen/screen.h"
 #include "frontend/engine/ui/ui_component_text.h"

@@ -15,18 +15,6 @@ enum EPrompt : std::int32_t {
 
 }  // namespace Prompt
 
-namespace ScriptId {
-
-enum EScriptId : std::int32_t {
-    NONE = 0,
-    GLOBAL = 1,
-    IN_GAME_PROMPTS_ID_FOR_PROMPTS_WITH_NO_SCRIPT = 108,
-    WANDER_MUSIC_GLOBAL = 109,
-    eScriptId_LIMIT = 149,
-};
-
-}  // namespace ScriptId
-
 namespace FE {
 
 enum class EPromptPriority : std::int32_t { NONE = 0, LOW = 1, NORMAL = 2, HIGH = 3, URGENT = 4 };

@@ -28,6 +28,16 @@ constexpr const char* kStateOff = "GUI_OFF";
 
 Subtitles gSubtitles;
 
+namespace {
+
+// The game audio hands its streams' subtitles to the overlay through this slot.
+const bool s_SubtitlesInstalled = [] {
+    (void)Service<SubtitleCallbacks>::Install(&gSubtitles);
+    return true;
+}();
+
+}  // namespace
+
 void Subtitles::TextHelperWithDropShadow::Initialise(const std::uint32_t colour, const float scale,
                                                      const bool clipToRegion) {
     m_Info.colour = colour;
@@ -65,9 +75,9 @@ void Subtitles::TextHelperWithDropShadow::Draw(SubtitleServices& services) {
 }
 
 void Subtitles::Initialise() {
-    if (s_pServices != nullptr) {
-        s_pServices->AddList(kStateList, kStateOn, kStateOff);
-        s_pServices->FocusListItem(kStateList, kStateOff);
+    if (Services() != nullptr) {
+        Services()->AddList(kStateList, kStateOn, kStateOff);
+        Services()->FocusListItem(kStateList, kStateOff);
     }
     m_ToggleEnabled = false;
     const long active = RenderRegionManager::active_RenderRegion;
@@ -83,8 +93,8 @@ void Subtitles::Initialise() {
 
 void Subtitles::SetSubtitles(const bool on) {
     m_Enabled = on;
-    if (s_pServices != nullptr) {
-        s_pServices->FocusListItem(kStateList, on ? kStateOn : kStateOff);
+    if (Services() != nullptr) {
+        Services()->FocusListItem(kStateList, on ? kStateOn : kStateOff);
     }
 }
 
@@ -149,7 +159,7 @@ bool Subtitles::CopySubtitleData(const void* data, const int size) {
         std::memcpy(m_SourceData, data, bytes);
         m_pCurrentSubtitleBuffer = m_SourceData;
     } else {
-        std::uint8_t* movie = s_pServices != nullptr ? s_pServices->MovieSubtitleBuffer() : nullptr;
+        std::uint8_t* movie = Services() != nullptr ? Services()->MovieSubtitleBuffer() : nullptr;
         if (movie == nullptr || bytes >= kMovieBufferSize) {
             return false;
         }
@@ -167,7 +177,7 @@ bool Subtitles::SubtitleBufferOk() {
     if (m_pCurrentSubtitleBuffer == m_SourceData) {
         return true;
     }
-    if (s_pServices != nullptr && s_pServices->MovieSubtitleBuffer() == m_pCurrentSubtitleBuffer) {
+    if (Services() != nullptr && Services()->MovieSubtitleBuffer() == m_pCurrentSubtitleBuffer) {
         return true;
     }
     m_pCurrentSubtitleBuffer = nullptr;
@@ -175,7 +185,7 @@ bool Subtitles::SubtitleBufferOk() {
 }
 
 void Subtitles::Render(Screen* /*screen*/, int /*layer*/) {
-    if (!SubtitleBufferOk() || s_pServices == nullptr || s_pServices->AudioPaused() || m_Paused || !m_Enabled ||
+    if (!SubtitleBufferOk() || Services() == nullptr || Services()->AudioPaused() || m_Paused || !m_Enabled ||
         !m_Show || (m_bPromptsOverriding && !m_bHighPrioritySubtitleActive)) {
         return;
     }
@@ -184,7 +194,7 @@ void Subtitles::Render(Screen* /*screen*/, int /*layer*/) {
 
 void Subtitles::RenderMultiSubtitle() {
     std::int32_t time = -1;
-    if (s_pServices == nullptr || (!s_pServices->SpeechStreamTime(time) && !s_pServices->CutsceneStreamTime(time))) {
+    if (Services() == nullptr || (!Services()->SpeechStreamTime(time) && !Services()->CutsceneStreamTime(time))) {
         m_Show = false;
         return;
     }
@@ -219,7 +229,7 @@ void Subtitles::RenderMultiSubtitle() {
             m_LineText[length] = 0;
             m_SubtitleTH.m_Info.str = reinterpret_cast<const std::uint16_t*>(m_LineText);
             if ((flags & kNewspaper) != 0) {
-                const char* language = s_pServices->LanguageCode();
+                const char* language = Services()->LanguageCode();
                 if (language == nullptr || std::strncmp(language, "EN", 2) != 0) {
                     RenderCaption();
                 }
@@ -247,11 +257,11 @@ void Subtitles::RenderSubtitle(const std::uint32_t maxLines, const float y) {
     info.colour = kColour;
     info.cliprect.y2 = y;
     info.cliprect.y1 = y - 4.0f * m_PerLineScreenHeight;
-    const std::uint32_t breaks = std::min(s_pServices->LineBreaks(info), maxLines);
+    const std::uint32_t breaks = std::min(Services()->LineBreaks(info), maxLines);
     info.cliprect.y1 = y - static_cast<float>(breaks + 1) * m_PerLineScreenHeight;
     info.cliprect.y2 = y;
-    m_CurrentRenderedPrimCount = s_pServices->LineBreaks(info);
-    m_SubtitleTH.Draw(*s_pServices);
+    m_CurrentRenderedPrimCount = Services()->LineBreaks(info);
+    m_SubtitleTH.Draw(*Services());
 }
 
 void Subtitles::RenderCaption() {
@@ -259,7 +269,7 @@ void Subtitles::RenderCaption() {
     info.colour = kCaptionColour;
     info.cliprect.y1 = m_BaseLineScreenY - 5.0f * m_PerLineScreenHeight;
     info.cliprect.y2 = info.cliprect.y1 + 2.0f * m_PerLineScreenHeight;
-    m_SubtitleTH.Draw(*s_pServices);
+    m_SubtitleTH.Draw(*Services());
 }
 
 }  // namespace FE

@@ -4,41 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/game/subtitle_callbacks.h"
 #include "frontend/engine/screen/screen.h"
 #include "render/framework/text/orvik_font.h"
+#include "world/presentation/subtitle_services.h"
 
 namespace FE {
-
-// What the game audio hands over with a speech or cut-scene stream.
-class SubtitleCallbacks {
-public:
-    virtual ~SubtitleCallbacks() = default;
-    virtual void OnSubtitleEnd(bool /*unused*/) {}
-    virtual void OnMultiSubtitleStart(const char* data, int size) = 0;
-};
-
-// What the subtitles read of the game audio, the movie player and the fonts. Nothing installed: no
-// sound plays and nothing is drawn.
-class SubtitleServices {
-public:
-    virtual ~SubtitleServices() = default;
-    // True while the main speech emitter (or the cut-scene sound) plays; time is its stream time,
-    // -1 when unknown.
-    [[nodiscard]] virtual bool SpeechStreamTime(std::int32_t& time) = 0;
-    [[nodiscard]] virtual bool CutsceneStreamTime(std::int32_t& time) = 0;
-    [[nodiscard]] virtual bool AudioPaused() = 0;
-    [[nodiscard]] virtual const char* LanguageCode() = 0;
-    // The movie player's subtitle buffer, null while it offers none.
-    [[nodiscard]] virtual std::uint8_t* MovieSubtitleBuffer() = 0;
-    // The subtitle font: false without one. Line breaks of the text laid out in the record's rectangle.
-    [[nodiscard]] virtual bool HasFont() = 0;
-    [[nodiscard]] virtual std::uint32_t LineBreaks(KRELL::RFW::RenderInfo& info) = 0;
-    virtual void DrawText(KRELL::RFW::RenderInfo& info) = 0;
-    // The world's presentation lists, through which menus show the setting: a list made (or emptied)
-    // with two items, and an item of a list focused by name.
-    virtual void AddList(const char* /*list*/, const char* /*first*/, const char* /*second*/) {}
-    virtual void FocusListItem(const char* /*list*/, const char* /*item*/) {}
-};
 
 class Subtitles : public SubtitleCallbacks, public ISharedObject {
 public:
@@ -67,14 +38,14 @@ public:
     void Render(Screen* screen, int layer) override;
 
     void OnMultiSubtitleStart(const char* data, int size) override;
-    void OnMultiSubtitleEnd() { m_Show = false; }
+    void OnMultiSubtitleEnd() override { m_Show = false; }
     void ApplyScreenDefinition();
     static constexpr const char* kStateList = "SubtitleState";
     // Also focuses "GUI_ON" or "GUI_OFF" in the presentation list "SubtitleState".
     void SetSubtitles(bool on);
     void ToggleSubtitles() { m_ToggleEnabled = true; }
-    void Pause() { m_Paused = true; }
-    void Unpause() { m_Paused = false; }
+    void Pause() override { m_Paused = true; }
+    void Unpause() override { m_Paused = false; }
     void Clear();
     [[nodiscard]] bool GetPromptsOverriding() const { return m_bPromptsOverriding; }
     [[nodiscard]] bool HighPrioritySubtitleActive() const { return m_bHighPrioritySubtitleActive; }
@@ -93,7 +64,7 @@ public:
     [[nodiscard]] float PerLineScreenHeight() const { return m_PerLineScreenHeight; }
     [[nodiscard]] float BaseLineScreenY() const { return m_BaseLineScreenY; }
 
-    static void SetServices(SubtitleServices* services) { s_pServices = services; }
+    static void SetServices(SubtitleServices* services) { (void)Service<SubtitleServices>::Install(services); }
 
 private:
     void RenderSubtitle(std::uint32_t maxLines, float y);
@@ -119,7 +90,7 @@ private:
     float m_VirtualScreenWidth = 0.0f;
     float m_VirtualScreenHeight = 0.0f;
 
-    static inline SubtitleServices* s_pServices = nullptr;
+    [[nodiscard]] static SubtitleServices* Services() { return Service<SubtitleServices>::Get(); }
 };
 
 extern Subtitles gSubtitles;

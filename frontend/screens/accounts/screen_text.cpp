@@ -1,7 +1,7 @@
 #include "frontend/screens/accounts/screen_text.h"
 
+#include "entities/presentation/string_manager_services.h"
 #include "framework/text/tx_data.h"
-#include "world/string_manager_services.h"
 
 namespace ScreenText {
 

@@ -4,11 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/game/opening_movie_flag.h"
 #include "foundation/maths/time.h"
 #include "frontend/screens/fe_menu_screen.h"
 
-// 1 while the intro movie plays, 2 once the looping backdrop has started.
-inline std::int32_t m_aviFlag = 0;
 // The package's sub-panel: 0 closed, 1 or 2 the option highlighted.
 inline std::int32_t m_flagMask = 0;
 

@@ -5,6 +5,7 @@
 
 #include "assets/stream/stream_file_name.h"
 #include "audio/game/audio_interface.h"
+#include "entities/presentation/string_manager_services.h"
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
@@ -18,7 +19,6 @@
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_report.h"
 #include "save/save_services.h"
-#include "world/string_manager_services.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
+#include "entities/presentation/string_manager_services.h"
 #include "framework/text/tx_data.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
@@ -21,7 +22,6 @@
 #include "game/rules/vantor_packages.h"
 #include "platform/dvd/dvd.h"
 #include "tests/support/test_directory.h"
-#include "world/string_manager_services.h"
 
 namespace choose_board_test {
 

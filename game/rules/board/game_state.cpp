@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "entities/presentation/string_manager_services.h"
 #include "framework/text/wide_format.h"
 #include "game/rules/random/vant_print.h"
 #include "game/scene/board_scene_services.h"
-#include "world/string_manager_services.h"
 
 namespace Vant {
 

@@ -1,8 +1,8 @@
 #include "game/rules/client/prompt_sample.h"
 
 #include "audio/game/game_sound_services.h"
-#include "audio/game/sound_pieces.h"
 #include "game/rules/board/player_state.h"
+#include "game/rules/sound_pieces.h"
 
 namespace Vant {
 

@@ -1,5 +1,6 @@
 // The quick-play Zevaderiz Odive cards: a suitable card is drawn, the seat it serves is chosen (the
 // poorest, with a roll-off between tied seats), and its effect is applied.
+#include "entities/presentation/string_manager_services.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_simulator.h"
@@ -7,7 +8,6 @@
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator_presentation.h"
 #include "platform/os/os_report.h"
-#include "world/string_manager_services.h"
 
 namespace Vant {
 

@@ -1,10 +1,10 @@
 // Drawing a card of the deck of the square reached, showing it and applying its effect.
+#include "entities/presentation/string_manager_services.h"
 #include "framework/clocks/clocks.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/simulator/simulator_presentation.h"
-#include "world/string_manager_services.h"
 
 namespace Vant {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/sound_pieces.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/commandline/command_line.h"
 #include "framework/modules/module.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/client/classic_player_client.h"
+#include "game/rules/sound_pieces.h"
 #include "game/rules/tests/simulator_test_support.h"
 #include "game/rules/vantor.h"
 #include "world/world_services.h"

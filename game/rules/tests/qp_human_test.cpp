@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/sound_pieces.h"
 #include "frontend/screens/accounts/edition_trade.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_player_client.h"
+#include "game/rules/sound_pieces.h"
 #include "game/rules/tests/qp_test_support.h"
 #include "game/rules/tests/simulator_test_support.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/presentation/string_manager_services.h"
 #include "framework/achievements/achievement_manager.h"
 #include "framework/services/input_services.h"
 #include "game/rules/board/game_state.h"
@@ -15,7 +16,6 @@
 #include "game/scene/board_scene_services.h"
 #include "save/save_services.h"
 #include "save/vantor_profile.h"
-#include "world/string_manager_services.h"
 
 namespace rules_test {
 

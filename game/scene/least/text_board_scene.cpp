@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "entities/presentation/string_manager_services.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
@@ -9,7 +10,6 @@
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/scene/message/game_message_table.h"
-#include "world/string_manager_services.h"
 
 namespace {
 

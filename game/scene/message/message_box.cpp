@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entities/presentation/string_manager_services.h"
 #include "framework/clocks/clocks.h"
 #include "framework/text/wide_format.h"
 #include "game/rules/board/player_state.h"
@@ -10,7 +11,6 @@
 #include "game/scene/message/game_message_table.h"
 #include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
-#include "world/string_manager_services.h"
 
 namespace Vant {
 
@@ -89,6 +89,22 @@ const char16_t* OkText() {
 
 constexpr const char* kSmall = cFeSmallScalableDialog::kPackage;
 constexpr const char* kTutorial = cFeTutorialSmallScalableDialog::kPackage;
+
+// The save flows' system notices go to the one message box.
+class cTRCPopupServices final : public iTRCPopupServices {
+public:
+    [[nodiscard]] bool IsTRCShown() const override { return gVNGameSceneMessageBox.IsTRCShown(); }
+    void DisplayTRCPopup(const TRCPopup& popup) override { gVNGameSceneMessageBox.DisplayTRCPopup(popup); }
+    void UpdateTRCPopup(const TRCPopup& popup) override { gVNGameSceneMessageBox.UpdateTRCPopup(popup); }
+    void ClearTRC() override { gVNGameSceneMessageBox.ClearTRC(); }
+};
+
+cTRCPopupServices gTRCPopupServices;
+
+const bool s_TRCPopupsInstalled = [] {
+    (void)Service<iTRCPopupServices>::Install(&gTRCPopupServices);
+    return true;
+}();
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "frontend/screens/dialog_base.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "game/scene/board_scene_services.h"
+#include "world/presentation/trc_popup_services.h"
 
 namespace Vant {
 
@@ -61,13 +62,7 @@ public:
     static constexpr std::int32_t kComputerTimeoutMs = 3000;
     static constexpr std::int32_t kBriefTimeoutMs = 2000;
 
-    struct TRCPopup {
-        const char16_t* pMessage = nullptr;  // texts may be null
-        const char16_t* pButton0Message = nullptr;
-        const char16_t* pButton1Message = nullptr;
-        bool (*OnClosingResponseCallBack)(long result) = nullptr;  // false keeps the notice open
-        Callback1<long> OnCloseResponseCallBack;                   // with the chosen button
-    };
+    using TRCPopup = ::Vant::TRCPopup;
 
     // Questions and tutorial popups.
     class DialogCallbck final : public IScalableDialogCallback {

@@ -4,9 +4,9 @@
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/animate/plugin_animate.h"
 #include "game/rules/board/tile.h"
+#include "game/rules/sound_pieces.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
-#include "audio/game/sound_pieces.h"
 
 namespace Vant {
 

@@ -7,7 +7,7 @@
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
 #include "framework/clocks/dispatcher.h"
-#include "audio/game/sound_pieces.h"
+#include "game/rules/sound_pieces.h"
 #include "game/scene/counters/game_scene_counter.h"
 #include "game/scene/end_game_scene_services.h"
 #include "game/scene/entities/board_entities.h"

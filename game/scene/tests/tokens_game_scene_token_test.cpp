@@ -4,10 +4,10 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
+#include "game/rules/sound_pieces.h"
 #include "game/scene/entities/board_entities.h"
 #include "game/scene/tests/scene_board_state.h"
 #include "game/scene/tokens/game_scene_token.h"
-#include "audio/game/sound_pieces.h"
 
 namespace {
 

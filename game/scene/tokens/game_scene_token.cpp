@@ -4,10 +4,10 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/clocks/clocks.h"
+#include "game/rules/sound_pieces.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/entities/board_entities.h"
 #include "game/scene/tiles/game_scene_tile.h"
-#include "audio/game/sound_pieces.h"
 
 namespace {
 

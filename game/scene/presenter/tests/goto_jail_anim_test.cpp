@@ -7,10 +7,10 @@
 
 #include "audio/game/sound_recording.h"
 #include "game/rules/board/tile.h"
+#include "game/rules/sound_pieces.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/presenter/tests/presenter_fixture.h"
-#include "audio/game/sound_pieces.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "entities/plugins/navigation/nav_queries.h"
 #include "foundation/core/service.h"
-#include "world/navigation_manager/nav_queries.h"
 
 class Hybrid;
 

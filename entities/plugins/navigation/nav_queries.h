@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "entities/plugins/navigation/nav_format.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/vector.h"
-#include "world/navigation_manager/nav_format.h"
 
 class PluginNonCombat;
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "framework/text/font_data_manager.h"
-#include "frontend/engine/frontend_screen_implementation/VN_FontDrawer.h"
 #include "platform/os/os_report.h"
 #include "render/framework/layer_manager.h"
 #include "render/shader/engine_material_manager.h"
@@ -11,6 +10,7 @@
 #include "render/shader/scene.h"
 #include "render/shader/tests/texture_test_memory.h"
 #include "tools/formats/ttf_writer.h"
+#include "world/display/VN_FontDrawer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontend/engine/frontend_screen_implementation/VN_FontDrawer.h"
+#include "world/display/VN_FontDrawer.h"
 
 #include <cstring>
 
