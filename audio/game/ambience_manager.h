@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 
 namespace audio {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/plugins/audio/plugin_collision_audio.h"
 #include "foundation/image/byte_order.h"
 #include "framework/services/asset_handler.h"

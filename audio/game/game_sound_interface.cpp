@@ -1,10 +1,10 @@
 #include "audio/game/game_sound_interface.h"
 
 #include "audio/game/audio_snapshots.h"
-#include "audio/game/camera_position_services.h"
-#include "audio/game/entity_audio.h"
 #include "audio/game/game_speech.h"
 #include "audio/game/vorble2_manager.h"
+#include "entities/camera_position_services.h"
+#include "entities/entity_audio.h"
 #include "framework/clocks/clocks.h"
 #include "render/shader/platform_trace.h"
 

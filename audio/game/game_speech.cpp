@@ -4,9 +4,9 @@
 
 #include "audio/game/audio_manager.h"
 #include "audio/game/conversation_interface.h"
-#include "audio/game/entity_audio.h"
 #include "audio/game/subtitle_callbacks.h"
 #include "audio/game/vorble2_manager.h"
+#include "entities/entity_audio.h"
 #include "framework/clocks/clocks.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <forward_list>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 
 namespace audio {
 class MusicHandler;

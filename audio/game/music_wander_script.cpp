@@ -1,7 +1,7 @@
 #include "audio/game/music_wander_script.h"
 
-#include "audio/game/entity_audio.h"
 #include "audio/game/music_conductor.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "foundation/hash/fnv.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "audio/game/cutscene_services.h"
+#include "world/cutscene_services.h"
 
 using CorvelHandler = SpeechUserDataHandler::CorvelHandler;
 

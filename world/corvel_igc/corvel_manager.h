@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "animation/corvel/corvel_runtime.h"
-#include "audio/game/cutscene_services.h"
 #include "foundation/core/singleton.h"
 #include "foundation/maths/vector.h"
 #include "framework/messages/event_handler.h"
@@ -16,6 +15,7 @@
 #include "world/corvel_igc/corvel_entities.h"
 #include "world/corvel_igc/corvel_resource_handler.h"
 #include "world/corvel_igc/corvel_runtime_services.h"
+#include "world/cutscene_services.h"
 
 class Hybrid;
 namespace audio {

@@ -1,5 +1,5 @@
 // One-shot sound effects that may follow a hybrid, and the one streaming sound.
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "foundation/maths/float_convert.h"
 #include "world/script_manager/script_manager.h"

@@ -13,7 +13,7 @@
 #include "assets/zone/nq_zone_manager.h"
 #include "assets/zone/zone_manager.h"
 #include "assets/zone/zone_visibility.h"
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_reference/script_hybrid_ref.h"
 #include "entities/plugins/behaviour/plugin_region.h"
 #include "entities/plugins/tests/plugin_fixture.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/camera_position_services.h"
-#include "audio/game/entity_audio.h"
 #include "audio/game/game_sound_interface.h"
 #include "audio/game/tests/pool_audio_main.h"
 #include "audio/game/tests/speech_test_support.h"
 #include "audio/game/vorble2_manager.h"
+#include "entities/camera_position_services.h"
+#include "entities/entity_audio.h"
 #include "framework/clocks/clocks.h"
 
 namespace {

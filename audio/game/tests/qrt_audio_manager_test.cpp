@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/entity_audio.h"
 #include "audio/game/tests/pool_audio_main.h"
+#include "entities/entity_audio.h"
 #include "entities/tests/test_arena.h"
 #include "framework/mail/mailbox.h"
 #include "framework/mail/post_office.h"

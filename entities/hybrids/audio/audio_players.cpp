@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "audio/game/audio_mail_message.h"
-#include "audio/game/camera_position_services.h"
+#include "entities/camera_position_services.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/hybrids/audio/audio_mail_message.h"
 #include "entities/hybrids/audio/audio_mailboxes.h"
 #include "entities/hybrids/level_curve.h"
 #include "framework/random/random_number.h"

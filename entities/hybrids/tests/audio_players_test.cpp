@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/audio_mail_message.h"
-#include "audio/game/camera_position_services.h"
+#include "entities/camera_position_services.h"
+#include "entities/hybrids/audio/audio_mail_message.h"
 #include "entities/hybrids/audio/audio_mailboxes.h"
 #include "entities/hybrids/audio/audio_players.h"
 #include "entities/plugins/tests/plugin_fixture.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/plugins/tests/model_managers.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/chapters/agent_manager.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "assets/zone/zone_manager.h"
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/plugins/plugin_time.h"
 #include "entities/plugins/tests/model_managers.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/zone/zone_manager.h"
-#include "audio/game/audio_mail_message.h"
+#include "entities/hybrids/audio/audio_mail_message.h"
 #include "entities/hybrids/cutscene_zone_services.h"
 #include "entities/hybrids/triggers/timed_triggers.h"
 #include "entities/hybrids/triggers/trigger_hybrids.h"

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "audio/game/audio_mail_message.h"
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/hybrids/audio/audio_mail_message.h"
 #include "entities/plugins/audio/plugin_audio.h"
 #include "entities/plugins/rfw/plugin_pyra.h"
 #include "foundation/hash/elf_hash.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <array>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid.h"
 
 struct alignas(16) PluginSeedAudio : HybridPluginSeed {

@@ -1,6 +1,6 @@
 // Reports the hybrid's collisions to the collision-sound manager with its material, size and type.
 #pragma once
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid.h"
 

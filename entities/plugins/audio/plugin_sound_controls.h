@@ -1,7 +1,7 @@
 // The sound plug-ins that act on request: one sound event (sfx), a mixer action, a music event, an
 // ambience event kept at the hybrid, and a reverb choice. None of them loads sound data.
 #pragma once
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "framework/mail/mailbox.h"
 

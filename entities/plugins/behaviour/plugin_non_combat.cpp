@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "audio/game/camera_position_services.h"
-#include "audio/game/entity_audio.h"
+#include "entities/camera_position_services.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/audio/plugin_audio.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/plugin_values.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/physics/physics_contacts.h"

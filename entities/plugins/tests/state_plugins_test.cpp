@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "entities/plugins/plugin_animate_base.h"
 #include "entities/plugins/state/plugin_state.h"
 #include "entities/plugins/state_manager/plugin_state_manager.h"

@@ -1,6 +1,6 @@
 #include "game/minigames/helpers/sfx_handle.h"
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 #include "foundation/hash/fnv.h"
 
 void cSFXHandle::Play(const float pitch) {

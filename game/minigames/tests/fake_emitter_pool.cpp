@@ -1,6 +1,6 @@
 #include "game/minigames/tests/fake_emitter_pool.h"
 
-#include "audio/game/entity_audio.h"
+#include "entities/entity_audio.h"
 
 namespace {
 
