@@ -17,7 +17,7 @@
 #include "game/rules/client/classic_client.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/scene_pointer.h"
 #include "render/shader/render_region_manager.h"
 

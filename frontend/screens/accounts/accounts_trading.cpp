@@ -15,9 +15,9 @@
 #include "game/rules/board/game_state.h"
 #include "game/rules/client/classic_client.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 
 namespace TradeView {
 

@@ -15,8 +15,8 @@
 #include "game/rules/client/classic_client.h"
 #include "game/rules/quickplay/qp_player_client.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 #include "input/input_manager.h"
 
 namespace trading_player_select_detail {

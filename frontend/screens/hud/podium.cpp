@@ -17,7 +17,7 @@
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/end_game_scene_services.h"
 
 namespace {

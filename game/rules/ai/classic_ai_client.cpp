@@ -6,9 +6,9 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 
 namespace Vant {
 

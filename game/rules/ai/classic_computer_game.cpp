@@ -3,8 +3,8 @@
 #include "frontend/screens/screens_services.h"
 #include "game/rules/ai/computer_game_steps.h"
 #include "game/rules/random/random_channels.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 
 namespace Vant {
 

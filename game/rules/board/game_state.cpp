@@ -4,7 +4,8 @@
 
 #include "framework/text/wide_format.h"
 #include "game/rules/random/vant_print.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/scene/tiles/game_scene_tile.h"
 #include "world/string_manager_services.h"
 
 namespace Vant {

@@ -10,8 +10,8 @@
 #include "game/rules/client/prompt_sample.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 #include "save/save_services.h"
 
 namespace Vant {

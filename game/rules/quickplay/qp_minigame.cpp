@@ -10,6 +10,7 @@
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator_presentation.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 

@@ -6,7 +6,7 @@
 
 #include "audio/game/game_sound_services.h"
 #include "frontend/screens/screens_services.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 namespace Vant {
 

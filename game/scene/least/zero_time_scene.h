@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 class cVNZeroTimeScene : public iBoardSceneServices {
 public:
