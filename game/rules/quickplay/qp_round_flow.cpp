@@ -2,11 +2,11 @@
 // presenter's walk from square to square, the end of the round and the end of the game.
 #include "framework/achievements/achievement_manager.h"
 #include "frontend/screens/screens_services.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/simulator/simulator_presentation.h"
 #include "game/rules/vantor.h"
 #include "save/save_services.h"

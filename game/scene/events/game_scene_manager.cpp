@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/scene/events/reverb_requests.h"
 #include "game/scene/message/message_box.h"
 #include "input/input_manager.h"
