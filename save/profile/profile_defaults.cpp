@@ -4,8 +4,8 @@
 
 #include "framework/text/locale.h"
 #include "framework/text/tx_data.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "game/rules/format/locale.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "game/rules/vantor.h"
 #include "game/rules/vantor_packages.h"
 #include "save/profile/profile_theme.h"
