@@ -6,7 +6,7 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/reset/reset_button.h"
 #include "frontend/engine/screen/screen.h"
-#include "frontend/screens/screens_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/scene/message/message_box.h"
 #include "platform/os/os_report.h"
 #include "save/profile/profile_manager.h"
