@@ -6,6 +6,7 @@
 #include "frontend/engine/feng/fe_script.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/interfaces/fe_platform_renderer.h"
+#include "frontend/engine/interfaces/scene_pointer.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/screen_text.h"
 #include "frontend/screens/accounts/trade_view.h"
@@ -18,7 +19,6 @@
 #include "game/rules/random/vant_print.h"
 #include "game/rules/services/board_scene_services.h"
 #include "game/rules/services/screens_services.h"
-#include "game/scene/scene_pointer.h"
 #include "render/shader/render_region_manager.h"
 
 namespace {
