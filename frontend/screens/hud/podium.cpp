@@ -10,6 +10,7 @@
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/feng/fe_script.h"
 #include "frontend/engine/overlays/fade_screen.h"
+#include "frontend/screens/hud/end_game_scene_services.h"
 #include "frontend/screens/hud/end_game_support.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/player_corners.h"
@@ -18,7 +19,6 @@
 #include "game/rules/board/tile.h"
 #include "game/rules/services/board_scene_services.h"
 #include "game/rules/services/minigame_services.h"
-#include "game/scene/end_game_scene_services.h"
 
 namespace {
 
