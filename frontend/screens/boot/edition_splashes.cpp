@@ -9,8 +9,8 @@
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
+#include "game/rules/vantor_profile.h"
 #include "platform/os/os_report.h"
-#include "save/profile/vantor_profile.h"
 
 cFeMenuScreen* CreateXKSplash(const ScreenConstructorData& data) {
     return new cFeXKSplash(data);

@@ -8,7 +8,7 @@
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
-#include "save/profile/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 cFeMenuScreen* CreateSelectRichestModeScreen(const ScreenConstructorData& data) {
     return new cFeSelectRichestMode(data);

@@ -29,11 +29,11 @@
 #include "game/minigames/trainride/minigame_trainride.h"
 #include "game/rules/services/board_scene_services.h"
 #include "game/rules/vantor.h"
+#include "game/rules/vantor_profile.h"
 #include "input/input_manager.h"
 #include "platform/os/os_report.h"
 #include "render/framework/models/model_instance.h"
 #include "render/framework/models/model_skin.h"
-#include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
 
 cMiniGameManager gMiniGameManager;

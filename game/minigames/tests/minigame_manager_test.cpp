@@ -17,9 +17,9 @@
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/services/frontend_engine_services.h"
 #include "game/rules/vantor.h"
+#include "game/rules/vantor_profile.h"
 #include "input/input_manager.h"
 #include "platform/os/os_report.h"
-#include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "game/rules/board/game_state.h"
 #include "game/rules/classic/scene_card.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace Vant {
 
