@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/services/board_scene_services.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 class cVNZeroTimeScene : public iBoardSceneServices {
 public:
