@@ -10,6 +10,8 @@
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
+#include "frontend/screens/accounts/first_accounts.h"
+#include "frontend/screens/accounts/first_trading.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/classic_game_state.h"
