@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "save/profile/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace profile_checksum_bench {
 

@@ -1,6 +1,6 @@
 // The front end's side of the services lower subsystems reach it through, and its places in the game
 // services' start-up: the UI components manager and the screen layer.
-#include "frontend/engine/frontend_engine_services.h"
+#include "game/rules/services/frontend_engine_services.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "frontend/screens/dialog_popups.h"
 
 #include "game/rules/quickplay/qp_messages.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 namespace DialogPopup {
 

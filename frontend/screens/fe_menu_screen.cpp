@@ -10,10 +10,10 @@
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/feng/fe_script.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/fe_text_layout.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "input/input_manager.h"
 
 namespace {

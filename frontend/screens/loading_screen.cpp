@@ -1,10 +1,10 @@
 #include "frontend/screens/loading_screen.h"
 
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/setup/choose_board.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "game/rules/vantor.h"
 
 namespace {

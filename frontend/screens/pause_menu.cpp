@@ -5,8 +5,8 @@
 #include "frontend/screens/options_state.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/format/locale.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/vantor.h"
 #include "save/save_services.h"
 

@@ -8,6 +8,7 @@
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/loading_screen.h"
+#include "frontend/screens/minigame_fe_screen.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
 #include "frontend/screens/setup/choose_board.h"
@@ -19,7 +20,6 @@
 #include "frontend/screens/setup/typewriter.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/transition.h"
-#include "game/minigames/minigame_fe_screen.h"
 
 cFeMenuScreen* CreateMiniGameFEngScreen(const ScreenConstructorData& data) {
     if (gpCreateMiniGameFEngScreen != nullptr) {

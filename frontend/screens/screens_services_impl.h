@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/screens/screens_services.h"
+#include "game/rules/services/screens_services.h"
 
 class cVantorScreensServices final : public iScreensServices {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "frontend/screens/scalable_dialog_base.h"
-#include "game/scene/scene_card.h"  // the title-bar, card and card-colour kinds
+#include "game/rules/classic/scene_card.h"  // the title-bar, card and card-colour kinds
 
 class FEImage;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/rules/services/screens_services.h"
 
 class TransitionCallBack {
 public:
@@ -14,7 +15,7 @@ public:
     virtual void OnFinish() {}
 };
 
-class cFeTransition : public cFeMenuScreen {
+class cFeTransition : public cFeMenuScreen, public cFeTransitionRecords {
 public:
     static constexpr const char* kPackage = "Transition.fng";
     static constexpr std::uint32_t kMsgFullCover = 0x233101B0u;
@@ -32,7 +33,6 @@ public:
     static void StartSelfSwap(const char* pushPackage, const char* popPackage);
     static void FixTransitionedPackagePriorities(FEPackage* package, void* user);
 
-    static inline bool sActive = false;  // a transition runs: no pause is accepted
     static inline bool sSelfSwap = false;
     static inline char sPushPackage[kNameCapacity] = {};
     static inline char sPopPackage[kNameCapacity] = {};

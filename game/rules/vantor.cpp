@@ -26,9 +26,6 @@
 #include "framework/services/rules_engine_services.h"
 #include "framework/system/system_queries.h"
 #include "framework/text/locale.h"
-#include "frontend/engine/frontend_engine_services.h"
-#include "frontend/screens/screens_services.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/ai/classic_ai_client.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/client/classic_player_client.h"
@@ -42,10 +39,13 @@
 #include "game/rules/random/program_selections.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/frontend_engine_services.h"
+#include "game/rules/services/minigame_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/transaction/packet_handler.h"
 #include "game/rules/vantor_packages.h"
-#include "game/scene/board_scene_services.h"
 #include "input/input_mapping_services.h"
 #include "render/shader/screen.h"
 #include "save/save_services.h"
@@ -599,12 +599,12 @@ void Vantor::DeinitGameUpdate() {
     if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
         fe->SetModuleDisabled(false);
     }
-    cAccountsData& accounts = cFeAccounts::smAccountsData;
+    cAccountsData& accounts = cFeAccountsRecords::smAccountsData;
     accounts.Clear();
     accounts.mbTradingMode = false;
     accounts.mTradingPlayerID = -1;
     accounts.mPropertyList = Vant::cVNC_PropertyList{};
-    cFeTrading::smTradingData.Clear();
+    cFeTradingRecords::smTradingData.Clear();
     if (iInputServices* input = ModuleInput()) {
         input->SetControllersAssigned(false);
     }
@@ -1041,7 +1041,7 @@ void Vantor::PauseGameForController(std::uint8_t controller) {
     const bool miniGameState = m_State == MINIGAMES || m_State == MINIGAMES_ONLY;
     if (m_State == PAUSE_GAME || controller >= kSeats || m_State == GAME_OVER ||
         (miniGameState && games != nullptr && !games->CanPauseMinigame()) || !CheckChapterLocalisationLoaded() ||
-        cFeTransition::sActive) {
+        cFeTransitionRecords::sActive) {
         return;
     }
     iInputServices* input = ModuleInput();

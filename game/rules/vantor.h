@@ -7,7 +7,7 @@
 
 #include "framework/modules/module.h"
 #include "framework/random/game_timer.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace Vant {
 class cVNGameState;

@@ -4,13 +4,15 @@
 #include <string_view>
 
 #include "framework/services/input_services.h"
-#include "frontend/screens/screens_services.h"
+#include "frontend/screens/accounts/first_accounts.h"
+#include "frontend/screens/accounts/first_trading.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/client/classic_client.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/scene/message/game_message_table.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 
 namespace Vant {
 

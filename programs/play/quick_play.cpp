@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/minigames/minigame_services.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/minigame_services.h"
 #include "platform/os/os_report.h"
 #include "programs/play/quick_play_minigames.h"
 #include "programs/play/quick_play_scene.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "game/rules/vantor_profile.h"
 #include "programs/play/play_options.h"
-#include "save/vantor_profile.h"
 
 namespace Vant {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <tuple>
 
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 
 class iBoardSceneServices;
 class iScreensServices;

@@ -1,7 +1,7 @@
 #include "foundation/maths/rand_table.h"
 #include "framework/clocks/clocks.h"
-#include "game/minigames/minigame_services.h"
-#include "save/profile/vantor_profile.h"
+#include "game/rules/services/minigame_services.h"
+#include "game/rules/vantor_profile.h"
 
 namespace minigame_rotation_detail {
 

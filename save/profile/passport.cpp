@@ -1,5 +1,5 @@
 #include "framework/achievements/achievement_manager.h"
-#include "save/profile/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 using MetaGame = cVantorProfile::MetaGame;
 

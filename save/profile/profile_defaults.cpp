@@ -4,12 +4,12 @@
 
 #include "framework/text/locale.h"
 #include "framework/text/tx_data.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "game/rules/format/locale.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "game/rules/vantor.h"
 #include "game/rules/vantor_packages.h"
+#include "game/rules/vantor_profile.h"
 #include "save/profile/profile_theme.h"
-#include "save/profile/vantor_profile.h"
 
 namespace profile_defaults_detail {
 

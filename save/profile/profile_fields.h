@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "save/profile/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace ProfileImage {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "save/profile/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 class InputStream;
 class OutputStream;

@@ -11,9 +11,9 @@
 #include "framework/services/input_services.h"
 #include "framework/text/locale.h"
 #include "framework/text/tx_data.h"
-#include "frontend/engine/frontend_engine_services.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/format/locale.h"
+#include "game/rules/services/frontend_engine_services.h"
+#include "game/rules/services/minigame_services.h"
 #include "save/profile/profile_manager.h"
 #include "tools/formats/tx_writer.h"
 

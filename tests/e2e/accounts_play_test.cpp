@@ -18,6 +18,8 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
+#include "frontend/screens/accounts/first_accounts.h"
+#include "frontend/screens/accounts/first_trading.h"
 #include "frontend/screens/accounts/property_popup.h"
 #include "frontend/screens/accounts/trading_player_select.h"
 #include "frontend/screens/hud/auction.h"

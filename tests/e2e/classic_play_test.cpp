@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "foundation/core/service.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/tile.h"
+#include "game/rules/services/screens_services.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 #include "programs/play/classic_play.h"

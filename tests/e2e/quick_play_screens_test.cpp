@@ -16,9 +16,9 @@
 #include "frontend/screens/tests/corners_fixture.h"
 #include "frontend/screens/transition.h"
 #include "frontend/screens/vantor_feng.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_computer_game.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/tests/qp_test_support.h"
 #include "platform/os/os_report.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "save/profile/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace saved_profile {
 

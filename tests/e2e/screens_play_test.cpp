@@ -9,6 +9,7 @@
 #include "audio/game/sound_recording.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/text/wide_format.h"
+#include "frontend/screens/accounts/first_accounts.h"
 #include "frontend/screens/hud/auction.h"
 #include "frontend/screens/hud/player_corners.h"
 #include "frontend/screens/hud/prop_info.h"

@@ -7,7 +7,7 @@
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/text/rundel_database.h"
 #include "frontend/screens/boot/edition_splashes.h"
-#include "frontend/screens/screens_services.h"
+#include "game/rules/services/screens_services.h"
 #include "save/profile/profile_manager.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/presentation_debug.h"

@@ -7,7 +7,7 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/reset/reset_button.h"
 #include "frontend/engine/screen/screen.h"
-#include "frontend/screens/screens_services.h"
+#include "game/rules/services/screens_services.h"
 #include "platform/os/os_report.h"
 #include "save/profile/profile_manager.h"
 #include "world/presentation/event_handler.h"

@@ -12,7 +12,7 @@
 #include "foundation/memory/local_heap.h"
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/reset/reset_button.h"
-#include "frontend/screens/screens_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/scene/message/message_box.h"
 #include "platform/nand/nand.h"
 #include "platform/os/os_time.h"

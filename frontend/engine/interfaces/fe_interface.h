@@ -12,7 +12,7 @@
 #include "frontend/engine/feng/fe_color.h"
 #include "frontend/engine/feng/fe_maths.h"
 #include "frontend/engine/interfaces/fe_platform_renderer.h"
-#include "game/scene/scene_pointer.h"
+#include "frontend/engine/interfaces/scene_pointer.h"
 
 class FEString;
 class FEngine;

@@ -5,13 +5,13 @@
 
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/service_hooks.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/overlay_hooks.h"
 #include "frontend/engine/screen/screen_flow.h"
 #include "frontend/engine/screen/screen_layer_start.h"
 #include "frontend/engine/tests/fe_engine_fixture.h"
 #include "frontend/engine/ui/ui_components_manager.h"
+#include "game/rules/services/frontend_engine_services.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "framework/movie/movie_render_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "frontend/engine/cli/cli_menu_screen.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/overlays/debug_object.h"
 #include "frontend/engine/overlays/fade_screen.h"
 #include "frontend/engine/overlays/home_menu_controller.h"
@@ -17,6 +16,7 @@
 #include "frontend/engine/screen/screen.h"
 #include "frontend/engine/screen/screen_flow.h"
 #include "frontend/engine/screen/screen_layer_start.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 

@@ -10,14 +10,14 @@
 #include "frontend/screens/accounts/screen_text.h"
 #include "frontend/screens/accounts/trade_view.h"
 #include "frontend/screens/hud/hud_support.h"
-#include "frontend/screens/screens_services.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/client/classic_client.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 
 namespace TradeView {
 

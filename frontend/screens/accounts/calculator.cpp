@@ -7,9 +7,9 @@
 #include "frontend/engine/feng/fe_script.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/hud_support.h"
-#include "frontend/screens/screens_services.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/screens_services.h"
 
 cFeCalculator::cFeCalculator(const ScreenConstructorData& data) : cFeMenuScreen(data) {
     smbActive = false;

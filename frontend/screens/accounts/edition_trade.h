@@ -5,16 +5,13 @@
 #include <cstdint>
 
 #include "frontend/screens/fe_menu_screen.h"
-
-namespace Vant {
-class cVNQPPlayerClient;
-}
+#include "game/rules/services/screens_services.h"
 
 // Read by the property overlay: hide its houses and set data while this panel is up.
 inline bool gPropInfoShowHouseVantData = true;
 inline bool gPropInfoShowHouseVantDataChanged = false;
 
-class cFeQVEditionTradeKPW : public cFeMenuScreen {
+class cFeQVEditionTradeKPW : public cFeMenuScreen, public cFeQVEditionTradeRecords {
 public:
     static constexpr const char* kPackage = "new_vant_richest_trade.fng";
     static constexpr std::uint32_t kCancelLabel = 0x13167F41u;
@@ -23,9 +20,6 @@ public:
     static constexpr std::uint32_t kMsgCancel = 0xAD482CC2u;
     static constexpr std::uint32_t kMsgPropose = 0x772B4F81u;
     static constexpr std::uint8_t kDimmedAlpha = 64;
-
-    // The client composing the trade; set by the client, forgotten when the panel goes.
-    static inline Vant::cVNQPPlayerClient* s_pClient = nullptr;
 
     explicit cFeQVEditionTradeKPW(const ScreenConstructorData& data) : cFeMenuScreen(data) {}
 

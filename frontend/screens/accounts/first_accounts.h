@@ -7,8 +7,9 @@
 
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/feng/fe_maths.h"
-#include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/rules/services/accounts_records.h"
+#include "game/rules/services/screens_services.h"
 
 class FEScript;
 namespace Vant {
@@ -27,7 +28,7 @@ namespace FirstLayout {
 
 }  // namespace FirstLayout
 
-class cFeAccounts : public cFeMenuScreen {
+class cFeAccounts : public cFeMenuScreen, public cFeAccountsRecords {
 public:
     static constexpr const char* kPackage = "Accounts.fng";
     static constexpr std::int32_t kSlots = 32;
@@ -105,7 +106,6 @@ public:
 
     static inline bool sbUseNewAccounts = true;
     static inline bool sbOpenProperties = false;  // debugging: every property selectable
-    static inline cAccountsData smAccountsData;
 
     explicit cFeAccounts(const ScreenConstructorData& data);
 

@@ -4,10 +4,11 @@
 #pragma once
 #include <cstdint>
 
-#include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/rules/services/accounts_records.h"
+#include "game/rules/services/screens_services.h"
 
-class cFeTrading : public cFeMenuScreen {
+class cFeTrading : public cFeMenuScreen, public cFeTradingRecords {
 public:
     using cTradingData = ::cTradingData;
     static constexpr const char* kPackage = "Trading.fng";
@@ -48,8 +49,6 @@ public:
                : token < 29 ? 0x3A23F8C6u + static_cast<std::uint32_t>(token - 19)
                             : 0x3A23F8E7u;
     }
-
-    static inline cTradingData smTradingData;
 
     explicit cFeTrading(const ScreenConstructorData& data) : cFeMenuScreen(data) {}
 

@@ -14,7 +14,7 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/client/classic_client.h"
 #include "game/rules/format/locale.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 namespace property_popup_detail {
 

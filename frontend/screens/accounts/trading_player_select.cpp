@@ -9,14 +9,14 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/screen_registry.h"
-#include "frontend/screens/screens_services.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/client/classic_client.h"
 #include "game/rules/quickplay/qp_player_client.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 #include "input/input_manager.h"
 
 namespace trading_player_select_detail {

@@ -4,13 +4,13 @@
 #include "framework/commandline/launch_edition.h"
 #include "framework/movie/vantor_movie_player.h"
 #include "frontend/engine/interfaces/fe_interface.h"
+#include "frontend/engine/interfaces/scene_pointer.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
-#include "game/scene/scene_pointer.h"
+#include "game/rules/vantor_profile.h"
 #include "platform/os/os_report.h"
-#include "save/profile/vantor_profile.h"
 
 cFeMenuScreen* CreateXKSplash(const ScreenConstructorData& data) {
     return new cFeXKSplash(data);

@@ -10,7 +10,7 @@
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/vantor_feng.h"
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/vantor.h"
 #include "platform/ai/ai.h"
 #include "platform/dvd/dvd.h"

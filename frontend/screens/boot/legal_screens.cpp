@@ -8,13 +8,13 @@
 #include "framework/movie/sm_player.h"
 #include "framework/movie/vantor_movie_player.h"
 #include "framework/text/locale.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/overlays/system_notification.h"
 #include "frontend/screens/boot/edition_splashes.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "world/world_services.h"
 
 namespace {

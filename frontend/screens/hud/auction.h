@@ -7,7 +7,7 @@
 
 #include "audio/game/game_sound_services.h"
 #include "frontend/screens/fe_menu_screen.h"
-#include "frontend/screens/screens_services.h"
+#include "game/rules/services/screens_services.h"
 
 class FEImage;
 class FEScript;

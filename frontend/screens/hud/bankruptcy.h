@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/rules/services/screens_services.h"
 
-class cFeBankruptcy : public cFeMenuScreen {
+class cFeBankruptcy : public cFeMenuScreen, public cFeBankruptcyRecords {
 public:
     static constexpr const char* kPackage = "Bankruptcy.fng";
     static constexpr std::int32_t kShowMilliseconds = 4000;
@@ -31,7 +32,6 @@ public:
     void SetupTokens();
 
     static inline std::int32_t m_sPlayerIdx = -1;  // the bankrupt player, 0-3; -1 when none
-    static inline bool ms_bScreenStarted = false;
 
     std::int32_t m_StartTime = 0;  // simulation milliseconds at start
 

@@ -8,7 +8,7 @@
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
-#include "game/scene/board_scene_services.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace {
 

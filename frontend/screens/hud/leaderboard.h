@@ -9,10 +9,11 @@
 #include "audio/game/audio_interface.h"
 #include "frontend/engine/feng/fe_maths.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/rules/services/screens_services.h"
 
 class FEScript;
 
-class cFeQVEditionLeaderboardKPW : public cFeMenuScreen, public Vorble2Callback {
+class cFeQVEditionLeaderboardKPW : public cFeMenuScreen, public Vorble2Callback, public cFeLeaderboardRecords {
 public:
     static constexpr const char* kPackage = "vant_KPW_monthlyscores.fng";
     static constexpr std::int32_t kPlayers = 4;
@@ -60,7 +61,6 @@ public:
     [[nodiscard]] bool FinishedSorting() const { return mFinishedAllSorting; }
     [[nodiscard]] std::int32_t SpeechToWaitFor() const { return mSpeechToWaitFor; }
 
-    static inline bool sm_IsFinished = false;  // the player has confirmed; the simulator waits for it
 
     char16_t m_FormattedMoneyBuffers[kPlayers][32] = {};
     ResultTab maResultTabs[kPlayers];

@@ -11,6 +11,7 @@
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/hud/end_game_scene_services.h"
 #include "frontend/screens/hud/end_game_support.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/vantor_feng.h"
@@ -18,7 +19,6 @@
 #include "game/rules/board/player_state.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/vantor.h"
-#include "game/scene/end_game_scene_services.h"
 #include "render/framework/render_framework.h"
 
 namespace {

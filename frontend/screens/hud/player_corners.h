@@ -9,6 +9,7 @@
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/hud/player_highlight_manager.h"
+#include "game/rules/services/screens_services.h"
 
 class FEGroup;
 class FEImage;
@@ -29,7 +30,7 @@ inline constexpr const BrimboAudio::AudioEventDefinition& g_PassportClose = SFX:
 inline constexpr const BrimboAudio::AudioEventDefinition& g_PassportStamp = SFX::Passport::g_PassportStamp;
 }  // namespace Sounds::SFX::Corners
 
-class cPlayerCorners : public cFeMenuScreen {
+class cPlayerCorners : public cFeMenuScreen, public cPlayerCornersRecords {
 public:
     static constexpr const char* kPackage = "PlayerCorners.fng";
     static constexpr std::int32_t kPlayers = 4;
@@ -124,7 +125,6 @@ public:
     static inline bool sm_bAllowDowncount = true;
     static inline bool sm_bTextEnabled = false;
     static inline bool sm_bTextEnabledChanged = false;
-    static inline bool sm_bMoneyMoving = false;  // a money or deed flight runs; the rules wait for it
     static inline bool sm_bOverheadEnabled = false;
     static inline bool sm_bQueuedOverheadEnable = false;
     static inline sPropertyMoveInfo m_PropertyMoveInfo[kPropertyMoves];  // zeroed: static storage

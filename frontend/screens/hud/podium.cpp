@@ -10,15 +10,15 @@
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/feng/fe_script.h"
 #include "frontend/engine/overlays/fade_screen.h"
+#include "frontend/screens/hud/end_game_scene_services.h"
 #include "frontend/screens/hud/end_game_support.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/player_corners.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
-#include "game/scene/board_scene_services.h"
-#include "game/scene/end_game_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/minigame_services.h"
 
 namespace {
 

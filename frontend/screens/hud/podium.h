@@ -9,10 +9,11 @@
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/feng/fe_maths.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/rules/services/screens_services.h"
 
 class FEScript;
 
-class cFePodium : public cFeMenuScreen {
+class cFePodium : public cFeMenuScreen, public cFePodiumRecords {
 public:
     static constexpr const char* kPackage = "vant_KPW_podium.fng";
     static constexpr std::int32_t kPlayers = 4;
@@ -88,8 +89,6 @@ public:
     [[nodiscard]] std::int32_t CardCursor() const { return mCurrentCardOperationCount; }
 
     static inline cFePodium* mspCurrentPodiumScreen = nullptr;
-    // The card result being shown (deeds minus one), -1 when none; the quick-play dealer reads it.
-    static inline std::int32_t mCurrentCardResultIdx = -1;
 
     FEVector3 maTabPositions[kPlayers] = {};
     FEObject* mapPlayerPosObjs[kPlayers] = {};

@@ -8,9 +8,9 @@
 #include "frontend/screens/hud/bankruptcy.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/hud/prop_info.h"
-#include "frontend/screens/screens_services.h"
 #include "frontend/screens/transition.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/services/screens_services.h"
 
 void cVantorSceneFrontEnd::StartSelfSwap(const char* from, const char* to) {
     cFeTransition::StartSelfSwap(from, to);

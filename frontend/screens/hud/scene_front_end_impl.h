@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/scene/events/scene_front_end.h"
+#include "frontend/screens/hud/scene_front_end.h"
 
 class cVantorSceneFrontEnd final : public iSceneFrontEnd {
 public:

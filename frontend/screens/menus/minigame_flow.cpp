@@ -9,8 +9,8 @@
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/screen_text.h"
+#include "game/rules/vantor_profile.h"
 #include "input/input_manager.h"
-#include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
 
 namespace minigame_flow_detail {

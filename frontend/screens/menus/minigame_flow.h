@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "frontend/screens/fe_menu_screen.h"
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 
 class cFeSelectNumPlayers : public cFeMenuScreen {
 public:

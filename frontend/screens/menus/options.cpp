@@ -7,7 +7,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
-#include "save/profile/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 #include "save/save_services.h"
 #include "world/world_services.h"
 

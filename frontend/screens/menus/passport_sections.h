@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "frontend/screens/setup/choose_board.h"
-#include "save/profile/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 struct PassportSection {
     std::uint32_t tint;     // 0xAARRGGBB

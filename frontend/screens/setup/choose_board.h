@@ -10,7 +10,7 @@
 #include "framework/commands/cli_command.h"
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/fe_menu_screen.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 // Opens the passport from the board choice; the passport screens fill it in when they are linked.
 inline void (*gpSwitchToPassportScreen)() = nullptr;

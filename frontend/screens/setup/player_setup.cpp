@@ -13,7 +13,7 @@
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/setup/typewriter.h"
 #include "frontend/screens/vantor_feng.h"
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
 #include "render/shader/platform_trace.h"

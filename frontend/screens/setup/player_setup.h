@@ -7,7 +7,7 @@
 
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/fe_menu_screen.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace FePlayerSetup_Internal {
 

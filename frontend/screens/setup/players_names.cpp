@@ -5,8 +5,8 @@
 #include "foundation/core/service.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "game/rules/vantor.h"
+#include "game/rules/vantor_profile.h"
 #include "save/save_services.h"
-#include "save/vantor_profile.h"
 
 cFeMenuScreen* CreatePlayersNamesScreen(const ScreenConstructorData& data) {
     return new cFePlayersNames(data);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/screens/screens_services.h"
+#include "game/rules/services/screens_services.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/rules/format/locale.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/rules/tests/rules_test_board.h"
-#include "game/scene/board_scene_services.h"
 
 namespace ScreenTest {
 

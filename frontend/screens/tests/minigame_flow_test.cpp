@@ -8,9 +8,9 @@
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/menus/minigame_flow.h"
 #include "frontend/screens/tests/screen_fixture.h"
+#include "game/rules/vantor_profile.h"
 #include "input/input_manager.h"
 #include "platform/wpad/wpad_host.h"
-#include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
 
 namespace minigame_flow_test {

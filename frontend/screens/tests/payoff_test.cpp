@@ -9,9 +9,9 @@
 #include "entities/entity_services.h"
 #include "foundation/hash/elf_hash.h"
 #include "framework/modules/module_manager.h"
+#include "frontend/screens/hud/end_game_scene_services.h"
 #include "frontend/screens/hud/payoff_screen.h"
 #include "frontend/screens/tests/end_game_fixture.h"
-#include "game/scene/end_game_scene_services.h"
 
 namespace {
 

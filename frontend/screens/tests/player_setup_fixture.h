@@ -15,8 +15,8 @@
 #include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "game/rules/vantor.h"
+#include "game/rules/vantor_profile.h"
 #include "save/save_services.h"
-#include "save/vantor_profile.h"
 
 namespace ScreenTest {
 

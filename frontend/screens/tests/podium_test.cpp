@@ -7,9 +7,9 @@
 #include "audio/game/sound_recording.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/feng/fe_script.h"
+#include "frontend/screens/hud/end_game_scene_services.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/tests/quick_play_fixture.h"
-#include "game/scene/end_game_scene_services.h"
 #include "game/scene/least/zero_time_scene.h"
 
 namespace {

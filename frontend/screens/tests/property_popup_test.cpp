@@ -6,7 +6,6 @@
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
-#include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/first_accounts.h"
 #include "frontend/screens/accounts/property_popup.h"
@@ -15,6 +14,7 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/client/classic_client.h"
+#include "game/rules/services/accounts_records.h"
 
 namespace property_popup_test {
 

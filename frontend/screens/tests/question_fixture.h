@@ -9,7 +9,7 @@
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/tests/dialog_packages.h"
 #include "frontend/screens/tests/screen_fixture.h"
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/vantor.h"
 #include "save/save_services.h"
 #include "world/world_services.h"

@@ -8,8 +8,8 @@
 #include "frontend/engine/feng/fe_maths.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/interfaces/fe_platform_renderer.h"
+#include "frontend/engine/interfaces/scene_pointer.h"
 #include "frontend/engine/manager/fe_manager.h"
-#include "game/scene/scene_pointer.h"
 #include "render/shader/render_region_manager.h"
 
 namespace ScreenTest {

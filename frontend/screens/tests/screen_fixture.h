@@ -15,10 +15,10 @@
 #include "framework/services/level_stream_services.h"
 #include "frontend/engine/feng/fe_color.h"
 #include "frontend/engine/feng/fe_maths.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_asset_manager.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "frontend/screens/tests/screen_picture.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "platform/os/os_time.h"
 #include "tests/support/quiet_level_streams.h"
 

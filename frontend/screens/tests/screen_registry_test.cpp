@@ -8,9 +8,9 @@
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/minigame_fe_screen.h"
 #include "frontend/screens/screen_registry.h"
 #include "frontend/screens/tests/screen_fixture.h"
-#include "game/minigames/minigame_fe_screen.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/screens/accounts/first_trading.h"
 #include "frontend/screens/accounts/trading_player_select.h"
-#include "frontend/screens/screens_services.h"
 #include "frontend/screens/tests/choice_board.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/client/classic_client.h"
+#include "game/rules/services/screens_services.h"
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
 #include "platform/os/os_report.h"

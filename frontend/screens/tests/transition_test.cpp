@@ -9,11 +9,11 @@
 #include "framework/clocks/clocks.h"
 #include "framework/services/level_stream_services.h"
 #include "frontend/engine/feng/fe_package.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/screens/input_time_out.h"
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/transition.h"
+#include "game/rules/services/frontend_engine_services.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
+#include "game/rules/vantor_profile.h"
 #include "save/save_services.h"
-#include "save/vantor_profile.h"
 
 namespace typewriter_test {
 

@@ -6,8 +6,8 @@
 #include "frontend/screens/screen_registry.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/vantor_feng.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/board/player_state.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/vantor.h"
 #include "game/scene/message/message_box.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "frontend/engine/feng/fe_package.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/base/minigame_component.h"
 #include "game/minigames/manager/minigame_manager.h"
+#include "game/rules/services/frontend_engine_services.h"
 
 void cMiniGameBase::Create(std::uint8_t numPlayers, bool* humans) {
     cMiniGameComponent::_mpGameBase = this;

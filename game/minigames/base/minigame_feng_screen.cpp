@@ -1,6 +1,6 @@
 #include "game/minigames/base/minigame_feng_screen.h"
 
-#include "game/minigames/minigame_fe_screen.h"
+#include "frontend/screens/minigame_fe_screen.h"
 
 cFeMenuScreen* CreateMiniGameFEngScreenObject(const ScreenConstructorData& data) {
     return new cMiniGameFEngScreen(data);

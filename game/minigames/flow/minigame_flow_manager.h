@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 
 class cTime;
 

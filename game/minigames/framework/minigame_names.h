@@ -1,7 +1,7 @@
 // The names the programs and the trace give the mini-games and the steps of their sequence.
 #pragma once
 #include "game/minigames/framework/minigame_framework.h"
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 
 // "GoToJail" … "DoctorsFee" by identifier; "unknown" outside them.
 [[nodiscard]] const char* MiniGameIdName(eMiniGame game);

@@ -27,13 +27,13 @@
 #include "game/minigames/schooltax/minigame_schooltax.h"
 #include "game/minigames/tracker/variable_tracker.h"
 #include "game/minigames/trainride/minigame_trainride.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/vantor_profile.h"
 #include "input/input_manager.h"
 #include "platform/os/os_report.h"
 #include "render/framework/models/model_instance.h"
 #include "render/framework/models/model_skin.h"
-#include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
 
 cMiniGameManager gMiniGameManager;

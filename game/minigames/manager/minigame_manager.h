@@ -6,7 +6,7 @@
 
 #include "foundation/maths/time.h"
 #include "game/minigames/base/minigame_base.h"
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 
 // The stream calls the manager makes; tests watch them through their own.
 struct cMiniGameStreamCalls {

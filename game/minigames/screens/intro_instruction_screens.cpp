@@ -3,9 +3,9 @@
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/services/frontend_engine_services.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "frontend/engine/feng/fe_package.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/minigames/tests/fe_test_objects.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
 

@@ -14,12 +14,12 @@
 #include "foundation/memory/allocator.h"
 #include "framework/clocks/clocks.h"
 #include "frontend/engine/feng/fe_package.h"
-#include "frontend/engine/frontend_engine_services.h"
 #include "game/minigames/manager/minigame_manager.h"
+#include "game/rules/services/frontend_engine_services.h"
 #include "game/rules/vantor.h"
+#include "game/rules/vantor_profile.h"
 #include "input/input_manager.h"
 #include "platform/os/os_report.h"
-#include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #include "game/rules/ai/classic_ai_client.h"
 
 #include "framework/random/random_number.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/board/vantor_set.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 
 namespace Vant {
 
@@ -76,7 +76,7 @@ bool cVNCAIClient::Init(cVNClient* previous) {
         mabTradeOffersInUse[i] = false;
     }
     m_WaitingOnTimer = false;
-    cAccountsData& record = cFeAccounts::smAccountsData;
+    cAccountsData& record = cFeAccountsRecords::smAccountsData;
     if (record.mbInitialised) {
         if (iScreensServices* screens = Service<iScreensServices>::Get()) {
             screens->ResignShutdownAccounts();
@@ -350,8 +350,8 @@ std::int32_t cVNCAIClient::DoAccounts() {
                 return -1;
             }
             // Screens a human left open when the seat passed to the computer.
-            const cAccountsData& record = cFeAccounts::smAccountsData;
-            const bool tradeDirty = cFeTrading::smTradingData.mbDataDirty;
+            const cAccountsData& record = cFeAccountsRecords::smAccountsData;
+            const bool tradeDirty = cFeTradingRecords::smTradingData.mbDataDirty;
             if (record.mbTradingMode) {
                 CloseTrading(!tradeDirty);
             } else if (record.mbGoingTrading || (m_pPlayer->m_ePlayerState == ePTS_WaitForTrade && tradeDirty)) {
@@ -367,7 +367,7 @@ std::int32_t cVNCAIClient::DoAccounts() {
         }
         case EAS_Finished:
             if (ai_client_detail::ActionRuns() || ai_client_detail::MessageHoldsGame() ||
-                cPlayerCorners::sm_bMoneyMoving) {
+                cPlayerCornersRecords::sm_bMoneyMoving) {
                 return -1;
             }
             return 1;

@@ -1,10 +1,10 @@
 #include "game/rules/ai/classic_computer_game.h"
 
-#include "frontend/screens/screens_services.h"
 #include "game/rules/ai/computer_game_steps.h"
 #include "game/rules/random/random_channels.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 
 namespace Vant {
 
@@ -40,7 +40,7 @@ bool cVNCComputerGame::Start(std::int32_t seed) {
     EnsureSimulationRate(kSimulationStep);
     ResetGameClock();
     cFeAuction::smAuctionData = cAuctionData{};
-    cFeAccounts::smAccountsData.Clear();
+    cFeAccountsRecords::smAccountsData.Clear();
 
     m_State.Load(Service<iBoardSceneServices>::Get());
     m_State.Initialise(slot->mLoadData, &slot->mSaveData, &slot->mHouseRules);

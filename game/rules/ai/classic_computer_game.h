@@ -12,7 +12,7 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/dealer/classic_dealer.h"
 #include "game/rules/simulator/classic_simulator.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace Vant {
 

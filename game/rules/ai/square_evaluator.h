@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 class cVNVantor;
 

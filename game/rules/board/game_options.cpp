@@ -1,6 +1,6 @@
 #include "game/rules/board/game_options.h"
 
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 #include "save/save_services.h"
 
 namespace Vant {

@@ -5,7 +5,8 @@
 #include "entities/presentation/string_manager_services.h"
 #include "framework/text/wide_format.h"
 #include "game/rules/random/vant_print.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 

@@ -7,7 +7,7 @@
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/board/vantor_set.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 class iBoardSceneServices;
 class cVNBoardSaveData;

@@ -4,12 +4,12 @@
 
 #include "framework/achievements/achievement_manager.h"
 #include "framework/text/wide_format.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/board/vantor_set.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/screens_services.h"
 
 namespace Vant {
 

@@ -6,7 +6,8 @@
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/property_value_table.h"
 #include "game/rules/random/vant_print.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 

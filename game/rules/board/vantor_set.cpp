@@ -2,7 +2,7 @@
 
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 void cVNVantor::Create(Vant::cVNBasePlayer* banker) {
     m_pBanker = banker;

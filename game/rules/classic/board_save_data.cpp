@@ -10,7 +10,7 @@
 #include "game/rules/board/vantor_set.h"
 #include "game/rules/classic/card_deck.h"
 #include "game/rules/random/vant_print.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 namespace board_save_data_detail {
 

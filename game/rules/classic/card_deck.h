@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/scene/scene_card.h"
+#include "game/rules/classic/scene_card.h"
 
 namespace Vant {
 

@@ -3,7 +3,7 @@
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/board_save_data.h"
 #include "game/rules/classic/classic_rules_check.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 namespace Vant {
 

@@ -5,7 +5,7 @@
 
 #include "game/rules/board/game_state.h"
 #include "game/rules/classic/card_deck.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace Vant {
 

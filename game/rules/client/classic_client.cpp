@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "framework/clocks/dispatcher.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/classic/classic_game_state.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/vantor.h"
 
@@ -225,7 +225,7 @@ void cVNCClient::OpenAccounts() {
 }
 
 void cVNCClient::CloseAccounts(bool bSendReady) {
-    cAccountsData& record = cFeAccounts::smAccountsData;
+    cAccountsData& record = cFeAccountsRecords::smAccountsData;
     if (iScreensServices* screens = client_base_detail::Screens()) {
         screens->DestroyAccounts();
         if (record.mbGoingTrading) {
@@ -252,7 +252,7 @@ void cVNCClient::CloseAccounts(bool bSendReady) {
 }
 
 void cVNCClient::CloseTrading(bool bSendReady) {
-    cAccountsData& record = cFeAccounts::smAccountsData;
+    cAccountsData& record = cFeAccountsRecords::smAccountsData;
     if (iScreensServices* screens = client_base_detail::Screens()) {
         screens->DestroyAccounts();
     }

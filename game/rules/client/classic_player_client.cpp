@@ -4,14 +4,14 @@
 
 #include "audio/game/game_sound_services.h"
 #include "framework/services/input_services.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/client/prompt_sample.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 #include "save/save_services.h"
 
 namespace Vant {
@@ -255,7 +255,7 @@ std::int32_t cVNCPlayerClient::GetPlayerInput() {
     switch (m_CurrentTransaction) {
         case eVNT_C_BeginRound:
             m_AccountsSubState = EAS_None;
-            cFeAccounts::smAccountsData.Clear();
+            cFeAccountsRecords::smAccountsData.Clear();
             decision = m_pPlayer->GetPlayerStatus() == ePS_InJail || GetPlayerButtonPress() == kButtonAccept ? 1 : -1;
             break;
         case eVNT_RollDiceForIntroPrompt:
@@ -306,12 +306,12 @@ std::int32_t cVNCPlayerClient::GetPlayerInput() {
                 m_AccountsSubState = EAS_BuyHouses;
                 decision = 1;
             } else {
-                cTradingData& trading = cFeTrading::smTradingData;
+                cTradingData& trading = cFeTradingRecords::smTradingData;
                 trading.Clear();
                 trading.Initialise(static_cast<std::int32_t>(offer.ToPlayerID),
                                    static_cast<std::int32_t>(offer.FromPlayerID), offer.WantPropertyList,
                                    offer.GivePropertyList, -offer.Money, -offer.NumGOJ, this);
-                cAccountsData& accounts = cFeAccounts::smAccountsData;
+                cAccountsData& accounts = cFeAccountsRecords::smAccountsData;
                 accounts.Clear();
                 accounts.mbTradingMode = true;
                 accounts.mTradingPlayerID = -1;
@@ -339,7 +339,7 @@ std::int32_t cVNCPlayerClient::GetPlayerInput() {
 }
 
 void cVNCPlayerClient::AccountsTurn() {
-    cAccountsData& record = cFeAccounts::smAccountsData;
+    cAccountsData& record = cFeAccountsRecords::smAccountsData;
     iBoardSceneServices* board = Board();
     iScreensServices* screens = Screens();
     switch (m_AccountsSubState) {
@@ -382,9 +382,9 @@ void cVNCPlayerClient::AccountsTurn() {
         case EAS_CloseAccounts:
             if (!ActionRuns()) {
                 if (record.mbTradingMode) {
-                    CloseTrading(!cFeTrading::smTradingData.mbDataDirty);
-                } else if (record.mbGoingTrading ||
-                           (m_pPlayer->m_ePlayerState == ePTS_WaitForTrade && cFeTrading::smTradingData.mbDataDirty)) {
+                    CloseTrading(!cFeTradingRecords::smTradingData.mbDataDirty);
+                } else if (record.mbGoingTrading || (m_pPlayer->m_ePlayerState == ePTS_WaitForTrade &&
+                                                     cFeTradingRecords::smTradingData.mbDataDirty)) {
                     CloseAccounts(false);
                 } else {
                     CloseAccounts(true);
@@ -407,7 +407,7 @@ void cVNCPlayerClient::CopyOwnedProperties() {
 }
 
 void cVNCPlayerClient::OpenAccountsScreen(bool trading) {
-    cAccountsData& record = cFeAccounts::smAccountsData;
+    cAccountsData& record = cFeAccountsRecords::smAccountsData;
     if (!trading && record.mbRestart) {
         record.mbRestart = false;
     } else {
@@ -443,7 +443,7 @@ void cVNCPlayerClient::OpenAccountsScreen(bool trading) {
 void cVNCPlayerClient::TileSelectionStep() {
     const iScreensServices* screens = Screens();
     const bool trading = screens != nullptr && screens->IsAccountsTradingMode();
-    const std::int32_t result = DoTileSelecting(trading ? cFeTrading::smTradingData.mToPlayerID : 0);
+    const std::int32_t result = DoTileSelecting(trading ? cFeTradingRecords::smTradingData.mToPlayerID : 0);
     if (result != -1) {
         VantPrint(u"Tile selected %d\n", result);
     }
@@ -453,7 +453,7 @@ void cVNCPlayerClient::TileSelectionStep() {
 }
 
 void cVNCPlayerClient::ProcessNewAccounts() {
-    const cAccountsData& record = cFeAccounts::smAccountsData;
+    const cAccountsData& record = cFeAccountsRecords::smAccountsData;
     if ((!SceneHeld() && !record.mbInitialised) || record.mbRestart) {
         OpenAccountsScreen(false);
     }
@@ -463,7 +463,7 @@ void cVNCPlayerClient::ProcessNewAccounts() {
 }
 
 void cVNCPlayerClient::ProcessNewTrading() {
-    const cAccountsData& record = cFeAccounts::smAccountsData;
+    const cAccountsData& record = cFeAccountsRecords::smAccountsData;
     if (!SceneHeld() && !record.mbInitialised) {
         OpenAccountsScreen(true);
     }
@@ -473,7 +473,7 @@ void cVNCPlayerClient::ProcessNewTrading() {
 }
 
 void cVNCPlayerClient::SetupNewTrading() {
-    cAccountsData& record = cFeAccounts::smAccountsData;
+    cAccountsData& record = cFeAccountsRecords::smAccountsData;
     if (!record.mbInitialised) {
         ClearMessagePause();
         record.Clear();
@@ -590,7 +590,7 @@ void cVNCPlayerClient::GenerateCash() {
 void cVNCPlayerClient::ResetAccounts() {
     m_pPlayer->m_ePlayerState = ePTS_Accounts;
     m_AccountsSubState = EAS_None;
-    cAccountsData& record = cFeAccounts::smAccountsData;
+    cAccountsData& record = cFeAccountsRecords::smAccountsData;
     record.mbTradingMode = false;
     record.mTradingPlayerID = -1;
     record.mPropertyList = cVNC_PropertyList{};

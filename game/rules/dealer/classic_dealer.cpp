@@ -3,16 +3,16 @@
 #include "audio/game/game_sound_services.h"
 #include "framework/achievements/achievement_manager.h"
 #include "framework/clocks/clocks.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/vantor_set.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/simulator/outgoing_message.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 
 namespace Vant {
 

@@ -1,11 +1,11 @@
 #include "game/rules/quickplay/qp_client.h"
 
 #include "audio/game/game_sound_services.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/outgoing_message.h"
 #include "game/rules/simulator/simulator_presentation.h"
 

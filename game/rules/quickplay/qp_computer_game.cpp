@@ -4,8 +4,8 @@
 #include "game/rules/ai/computer_game_steps.h"
 #include "game/rules/random/library_rand.h"
 #include "game/rules/random/random_channels.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/board_scene_services.h"
 
 namespace Vant {
 

@@ -13,7 +13,7 @@
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/vantor.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 namespace Vant {
 

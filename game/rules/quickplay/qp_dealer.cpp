@@ -1,9 +1,9 @@
 #include "game/rules/quickplay/qp_dealer.h"
 
-#include "frontend/screens/screens_services.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/library_rand.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/outgoing_message.h"
 #include "game/rules/simulator/simulator_presentation.h"
 #include "game/rules/transaction/transactions.h"
@@ -267,7 +267,7 @@ void cVNQPDealer::RollDiceState() {
         return;
     }
     gWaitingForDealingCounters = true;
-    bool dealing = cFePodium::mCurrentCardResultIdx != -1;
+    bool dealing = cFePodiumRecords::mCurrentCardResultIdx != -1;
     if (SimPresentation::Screens() == nullptr) {
         // No podium: a seat's counters are dealt as soon as they are sent.
         dealing = gWaitingForPlayerCounterDeal && !gCountersSent;

@@ -3,7 +3,7 @@
 #include "game/rules/classic/board_save_data.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 namespace Vant {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "game/rules/board/game_state.h"
-#include "game/scene/scene_card.h"
-#include "save/vantor_profile.h"
+#include "game/rules/classic/scene_card.h"
+#include "game/rules/vantor_profile.h"
 
 namespace Vant {
 

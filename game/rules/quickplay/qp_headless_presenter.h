@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 namespace Vant {
 

@@ -2,14 +2,15 @@
 // order) and the fast first round.
 #include "assets/zone/audio_runtime_services.h"
 #include "audio/game/game_sound_services.h"
-#include "frontend/engine/frontend_engine_services.h"
-#include "frontend/screens/screens_services.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/frontend_engine_services.h"
+#include "game/rules/services/minigame_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/simulator_presentation.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 

@@ -1,14 +1,13 @@
 #include "game/rules/quickplay/qp_player_client.h"
 
 #include "framework/services/input_services.h"
-#include "frontend/screens/accounts/edition_trade.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/client/prompt_sample.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/simulator_presentation.h"
 #include "game/rules/vantor.h"
 
@@ -43,8 +42,8 @@ bool cVNQPPlayerClient::Init(cVNClient* previous) {
 }
 
 void cVNQPPlayerClient::Deinit() {
-    if (cFeQVEditionTradeKPW::s_pClient == this) {
-        cFeQVEditionTradeKPW::s_pClient = nullptr;  // the trade panel must not outlive its client
+    if (cFeQVEditionTradeRecords::s_pClient == this) {
+        cFeQVEditionTradeRecords::s_pClient = nullptr;  // the trade panel must not outlive its client
     }
     cVNQPClient::Deinit();
     m_iControllerIndex = -1;
@@ -547,8 +546,8 @@ std::int32_t cVNQPPlayerClient::GetTradeTargetPlayer() {
         }
         // The partner screen reads its client from the accounts record and reports its choice through the
         // trading record: without these it disables this player's pointer and never reports a partner.
-        cFeAccounts::smAccountsData.Initialise(this);
-        cFeTrading::smTradingData.Clear();
+        cFeAccountsRecords::smAccountsData.Initialise(this);
+        cFeTradingRecords::smTradingData.Clear();
         board->StartPlayerSelection(m_pPlayer, seats, count);
     }
     return -1;
@@ -572,7 +571,7 @@ std::int32_t cVNQPPlayerClient::GetTradeProperty(std::int32_t targetPlayer) {
         }
         const sPropertyChoiceInfo info{0, count, list};
         BeginTileSelection(&info);
-        cFeQVEditionTradeKPW::s_pClient = this;
+        cFeQVEditionTradeRecords::s_pClient = this;
         return -1;
     }
     switch (m_eTradeState) {

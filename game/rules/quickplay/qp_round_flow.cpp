@@ -1,12 +1,12 @@
 // The quick-play round: the round's start, the table's dice, the dice picks, the counters dealt, the
 // presenter's walk from square to square, the end of the round and the end of the game.
 #include "framework/achievements/achievement_manager.h"
-#include "frontend/screens/screens_services.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/minigame_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/simulator_presentation.h"
 #include "game/rules/vantor.h"
 #include "save/save_services.h"
@@ -422,13 +422,13 @@ void cVNQPSimulator::EndRound() {
         slot->mMiniGameData.NextRound();
     }
     if (SimPresentation::Screens() == nullptr) {
-        cFeQVEditionLeaderboardKPW::sm_IsFinished = true;  // no leaderboard to wait for
+        cFeLeaderboardRecords::sm_IsFinished = true;  // no leaderboard to wait for
         FinishedLeaderboardScreen();
     }
 }
 
 void cVNQPSimulator::StateEndRound() {
-    if (AllLocalPlayersReady() && cFeQVEditionLeaderboardKPW::sm_IsFinished) {
+    if (AllLocalPlayersReady() && cFeLeaderboardRecords::sm_IsFinished) {
         SendReadyMessage();
         SetAllPlayerReady(false);
     }

@@ -1,8 +1,8 @@
 // Quick-play property selections, changes of ownership and the simulator's side of trading.
-#include "frontend/screens/screens_services.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/outgoing_message.h"
 #include "game/rules/simulator/simulator_presentation.h"
 

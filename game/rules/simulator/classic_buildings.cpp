@@ -39,7 +39,7 @@ cVNPropertyTile* RequestedProperty(cVNCGameState* state, std::uint32_t index, st
 
 void MarkAccountsDirty(const cVNPlayerState* owner) {
     if (owner->GetPlayerType() == ePT_Human) {
-        cFeAccounts::smAccountsData.mbDataDirty = true;
+        cFeAccountsRecords::smAccountsData.mbDataDirty = true;
     }
 }
 

@@ -92,7 +92,7 @@ void cVNCSimulator::PlayerGenerateCash(std::int32_t p) {
         if (pending.m_NextState != ePTS_None) {
             SetPlayerTurnState(p, pending.m_NextState);
         }
-    } else if (cFeAccounts::smAccountsData.mbLeavingTrading) {
+    } else if (cFeAccountsRecords::smAccountsData.mbLeavingTrading) {
         const std::int32_t payer = sim_payments_detail::SeatOf(pending.m_pPayer);
         SendAccountsMessage(static_cast<std::uint32_t>(payer), sim_payments_detail::SeatOf(pending.m_pPayee),
                             pending.m_Amount, true);

@@ -4,6 +4,7 @@
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/simulator/simulator_presentation.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 

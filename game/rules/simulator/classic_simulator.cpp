@@ -217,10 +217,10 @@ bool cVNCSimulator::IsUpdatePaused() const {
             return true;
         }
     }
-    if (cPlayerCorners::sm_bMoneyMoving && !cFeAccounts::smAccountsData.mbInitialised) {
+    if (cPlayerCornersRecords::sm_bMoneyMoving && !cFeAccountsRecords::smAccountsData.mbInitialised) {
         return true;
     }
-    return cFeBankruptcy::ms_bScreenStarted;
+    return cFeBankruptcyRecords::ms_bScreenStarted;
 }
 
 bool cVNCSimulator::Update() {

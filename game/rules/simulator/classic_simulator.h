@@ -8,7 +8,7 @@
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/transaction/packet_handler.h"
 #include "game/rules/transaction/transactions.h"
-#include "save/vantor_profile.h"
+#include "game/rules/vantor_profile.h"
 
 class cVNTile;
 class cVNPropertyTile;

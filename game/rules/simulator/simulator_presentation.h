@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "audio/game/game_sound_services.h"
-#include "frontend/screens/screens_services.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/services/screens_services.h"
 
 namespace Vant {
 

@@ -328,9 +328,9 @@ TEST_F(AiDecisionTest, TakingOverAnAccountsTurnClosesItWithTheDebt) {
     Vant::cVNCAIClient next;
     next.Init(&mAI);
     EXPECT_EQ(next.GetAccountsSubState(), Vant::cVNCClient::EAS_CloseAccounts);
-    EXPECT_EQ(cFeAccounts::smAccountsData.mAmountOwed, 30);
-    EXPECT_EQ(cFeAccounts::smAccountsData.mPlayerOwedID, 2);
-    EXPECT_TRUE(cFeAccounts::smAccountsData.mbCanBankrupt);
+    EXPECT_EQ(cFeAccountsRecords::smAccountsData.mAmountOwed, 30);
+    EXPECT_EQ(cFeAccountsRecords::smAccountsData.mPlayerOwedID, 2);
+    EXPECT_TRUE(cFeAccountsRecords::smAccountsData.mbCanBankrupt);
     next.Deinit();
 }
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/screens/screens_services.h"
 #include "game/rules/ai/classic_ai_client.h"
 #include "game/rules/random/random_channels.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/vantor.h"
 
@@ -44,7 +44,7 @@ protected:
         }
         gVantor.m_pGameState = &mGame.state;
         cFeAuction::smAuctionData = cAuctionData{};
-        cFeAccounts::smAccountsData.Clear();
+        cFeAccountsRecords::smAccountsData.Clear();
         for (std::uint32_t seat = 0; seat < 4; ++seat) {
             mGame.Seat(seat)->SetMoney(1500);
             mGame.Seat(seat)->m_CurrentPlayerStatus = Vant::ePS_OnBoard;

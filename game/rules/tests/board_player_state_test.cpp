@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frontend/screens/screens_services.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "platform/os/os_report.h"
 

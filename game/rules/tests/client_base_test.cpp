@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/screens/screens_services.h"
 #include "game/rules/client/classic_client.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/tests/simulator_test_support.h"
 
 namespace {
@@ -205,15 +205,15 @@ TEST_F(ClientBaseTest, BeginRoundRemembersJailAndCloseAccountsAnswersReady) {
 
 TEST_F(ClientBaseTest, ClosingAccountsStillOwingSendsTwoReadies) {
     mGame.mState.m_CurrentPlayer = 3;
-    cFeAccounts::smAccountsData.Clear();
-    cFeAccounts::smAccountsData.mAmountOwed = 120;
+    cFeAccountsRecords::smAccountsData.Clear();
+    cFeAccountsRecords::smAccountsData.mAmountOwed = 120;
     mClient.CloseAccounts(true);
     const std::vector<SentRecord> sent = Drain();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(Read<TH::sReady>(sent[0]).id, 1u);
     EXPECT_EQ(Read<TH::sReady>(sent[1]).id, 3u);
     EXPECT_EQ(mGame.Player(3)->m_ePlayerState, Vant::ePTS_GenerateCash);
-    EXPECT_EQ(cFeAccounts::smAccountsData.mAmountOwed, 0);  // the record was cleared
+    EXPECT_EQ(cFeAccountsRecords::smAccountsData.mAmountOwed, 0);  // the record was cleared
 }
 
 TEST_F(ClientBaseTest, SendersWriteTheirBodies) {

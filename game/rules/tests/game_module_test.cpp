@@ -115,7 +115,7 @@ public:
         KRELL::Clocks::Dispatcher::SetSimRate(Vant::cVNCComputerGame::kSimulationStep);
         Vant::cPacketHandler::ResetClientUIDs();  // as a previous game's end leaves them
         cFeAuction::smAuctionData = cAuctionData{};
-        cFeAccounts::smAccountsData.Clear();
+        cFeAccountsRecords::smAccountsData.Clear();
         cVantorProfile::ClassicGameSlot& slot = mSave.mProfile.mClassicGameSlot;
         Vant::cVNCComputerGame::SetupSlot(slot, 4, nullptr, LoadData::THEME_CLASSIC);
         const char16_t* names[4] = {u"Ann", u"Bob", u"Cat", u"Dan"};
@@ -219,7 +219,7 @@ public:
                 mBidThisAuction = true;
                 break;
             case Vant::eVNT_Accounts:
-                if (w.mScene.mSelecting && cFeAccounts::smAccountsData.mbTradingMode) {
+                if (w.mScene.mSelecting && cFeAccountsRecords::smAccountsData.mbTradingMode) {
                     AnswerOffer(human);
                 } else if (w.mScene.mSelecting && !mAccountsDone) {
                     DoAccounts(human);
@@ -236,7 +236,7 @@ public:
 
     // An offer made to the person is accepted on the trading screen.
     void AnswerOffer(cVNCPlayerClient* human) {
-        const cTradingData& offer = cFeTrading::smTradingData;
+        const cTradingData& offer = cFeTradingRecords::smTradingData;
         human->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mFromPropertyList,
                                        offer.mToPropertyList, offer.mMoney, offer.mNumGOJ, false, true);
         ++mOffersAnswered;

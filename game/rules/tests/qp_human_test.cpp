@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "frontend/screens/accounts/edition_trade.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_player_client.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/sound_pieces.h"
 #include "game/rules/tests/qp_test_support.h"
 #include "game/rules/tests/simulator_test_support.h"
@@ -183,18 +183,18 @@ TEST(QuickPlayHuman, ComposingATradeRegistersTheClientForTheTradePanel) {
     PersonTable t;
     t.table.Give(0, {1, 3});
     t.table.Give(1, {6});
-    cFeQVEditionTradeKPW::s_pClient = nullptr;
+    cFeQVEditionTradeRecords::s_pClient = nullptr;
     EXPECT_EQ(t.person.GetTradeProperty(1), -1);
     EXPECT_TRUE(t.scene.mMultiple);
     EXPECT_FALSE(t.scene.mShowAll);  // a trade lists only the two seats' properties
-    ASSERT_EQ(cFeQVEditionTradeKPW::s_pClient, &t.person);
-    EXPECT_FALSE(cFeQVEditionTradeKPW::s_pClient->IsValidTrade());
-    cFeQVEditionTradeKPW::s_pClient->ProposeTrade();
+    ASSERT_EQ(cFeQVEditionTradeRecords::s_pClient, &t.person);
+    EXPECT_FALSE(cFeQVEditionTradeRecords::s_pClient->IsValidTrade());
+    cFeQVEditionTradeRecords::s_pClient->ProposeTrade();
     EXPECT_EQ(t.person.GetTradeProperty(1), cVNQPPlayerClient::kProposeTrade);
-    cFeQVEditionTradeKPW::s_pClient->CancelTrade();
+    cFeQVEditionTradeRecords::s_pClient->CancelTrade();
     EXPECT_EQ(t.person.GetTradeProperty(1), cVNQPPlayerClient::kStopTrading);
     t.person.Deinit();
-    EXPECT_EQ(cFeQVEditionTradeKPW::s_pClient, nullptr);
+    EXPECT_EQ(cFeQVEditionTradeRecords::s_pClient, nullptr);
 }
 
 // Choosing a partner opens the board's partner screen, which takes its client from the accounts record and
@@ -204,13 +204,13 @@ TEST(QuickPlayHuman, ChoosingAPartnerRegistersThePersonForThePartnerScreen) {
     PersonTable t;
     t.table.Give(0, {1, 3});
     t.table.Give(1, {6});
-    cFeAccounts::smAccountsData.Clear();
-    cFeTrading::smTradingData.mToPlayerID = 2;  // an earlier deal's partner
+    cFeAccountsRecords::smAccountsData.Clear();
+    cFeTradingRecords::smTradingData.mToPlayerID = 2;  // an earlier deal's partner
     EXPECT_EQ(t.person.GetTradeTargetPlayer(), -1);
-    EXPECT_EQ(cFeAccounts::smAccountsData.mpClient, &t.person);
-    EXPECT_TRUE(cFeAccounts::smAccountsData.mbInitialised);
-    EXPECT_EQ(cFeTrading::smTradingData.mToPlayerID, -1);
-    cFeAccounts::smAccountsData.Clear();
+    EXPECT_EQ(cFeAccountsRecords::smAccountsData.mpClient, &t.person);
+    EXPECT_TRUE(cFeAccountsRecords::smAccountsData.mbInitialised);
+    EXPECT_EQ(cFeTradingRecords::smTradingData.mToPlayerID, -1);
+    cFeAccountsRecords::smAccountsData.Clear();
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/minigames/minigame_services.h"
 #include "game/rules/quickplay/qp_messages.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/tests/qp_test_support.h"
 
 namespace {

@@ -13,9 +13,10 @@
 #include "game/rules/board/game_state.h"
 #include "game/rules/classic/board_save_data.h"
 #include "game/rules/classic/classic_game_state.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/rules/vantor_profile.h"
+#include "game/scene/tiles/game_scene_tile.h"
 #include "save/save_services.h"
-#include "save/vantor_profile.h"
 
 namespace rules_test {
 

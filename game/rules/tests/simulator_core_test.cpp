@@ -47,13 +47,13 @@ TEST_P(SimulatorPauseTest, HoldsTheUpdate) {
     ClassicGame game;
     game.Start();
     game.mBoard.mPausedForMessage = c.message;
-    cPlayerCorners::sm_bMoneyMoving = c.moneyMoving;
-    cFeAccounts::smAccountsData.mbInitialised = c.accountsUp;
-    cFeBankruptcy::ms_bScreenStarted = c.bankruptcyScreen;
+    cPlayerCornersRecords::sm_bMoneyMoving = c.moneyMoving;
+    cFeAccountsRecords::smAccountsData.mbInitialised = c.accountsUp;
+    cFeBankruptcyRecords::ms_bScreenStarted = c.bankruptcyScreen;
     EXPECT_EQ(game.mSimulator.IsUpdatePaused(), c.paused) << c.name;
-    cPlayerCorners::sm_bMoneyMoving = false;
-    cFeAccounts::smAccountsData.mbInitialised = false;
-    cFeBankruptcy::ms_bScreenStarted = false;
+    cPlayerCornersRecords::sm_bMoneyMoving = false;
+    cFeAccountsRecords::smAccountsData.mbInitialised = false;
+    cFeBankruptcyRecords::ms_bScreenStarted = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pauses, SimulatorPauseTest,

@@ -12,11 +12,11 @@
 #include "audio/game/game_sound_services.h"
 #include "framework/clocks/clocks.h"
 #include "framework/text/wide_format.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/dealer/classic_dealer.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/random_channels.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/simulator/client.h"
 #include "game/rules/tests/rules_test_board.h"
@@ -446,7 +446,7 @@ public:
         }
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
         cFeAuction::smAuctionData = cAuctionData{};
-        cFeAccounts::smAccountsData.Clear();
+        cFeAccountsRecords::smAccountsData.Clear();
         mSave.mProfile.mClassicGameSlot.mLoadData.SetTheme(static_cast<cVantorProfile::LoadData::eTheme>(theme));
         mRules.SetDefaults(theme);
         mSaveData.ClearTurn();

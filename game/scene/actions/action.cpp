@@ -3,8 +3,8 @@
 #include "framework/clocks/clocks.h"
 #include "framework/services/input_services.h"
 #include "game/rules/board/player_state.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/actions/action_manager.h"
-#include "game/scene/board_scene_services.h"
 #include "game/scene/message/message_box.h"
 
 namespace {

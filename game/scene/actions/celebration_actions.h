@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "game/rules/classic/scene_card.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/actions/action.h"
-#include "game/scene/board_scene_services.h"
 #include "game/scene/camera/camera_transitions.h"
-#include "game/scene/scene_card.h"
 
 class cVNPropertyTile;
 class cVNTile;

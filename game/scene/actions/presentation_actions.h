@@ -9,8 +9,8 @@
 #include "foundation/core/start_up_object.h"
 #include "frontend/screens/transition.h"
 #include "game/rules/random/random_channels.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/actions/action.h"
-#include "game/scene/board_scene_services.h"
 #include "game/scene/camera/camera_transitions.h"
 
 class cFlyByAction final : public cVNAction {

@@ -13,7 +13,7 @@
 #include "foundation/core/start_up_object.h"
 #include "framework/modules/module.h"
 #include "framework/modules/render_scene.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/counters/game_scene_counter.h"
 #include "game/scene/dice/die.h"
 #include "game/scene/dice/hybrid_die_entity.h"

@@ -6,8 +6,8 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/board/game_scene_board.h"
-#include "game/scene/board_scene_services.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/message/scene_camera_zoom.h"
 

@@ -5,10 +5,10 @@
 #include "audio/game/audio_interface.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
+#include "frontend/screens/hud/end_game_scene_services.h"
 #include "frontend/screens/hud/podium.h"
 #include "game/rules/sound_pieces.h"
 #include "game/scene/board/game_scene_board.h"
-#include "game/scene/end_game_scene_services.h"
 #include "game/scene/entities/board_entities.h"
 
 namespace {

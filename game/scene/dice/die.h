@@ -6,7 +6,7 @@
 
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/time.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/dice/die_entity.h"
 
 struct sRenderView;

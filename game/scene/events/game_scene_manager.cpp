@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "game/minigames/minigame_services.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/scene/events/reverb_requests.h"
 #include "game/scene/message/message_box.h"
 #include "input/input_manager.h"
 
+#include "frontend/screens/hud/scene_front_end.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
@@ -14,7 +15,6 @@
 #include "game/rules/format/locale.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/scene/actions/action_manager.h"
-#include "game/scene/events/scene_front_end.h"
 #include "game/scene/events/scene_sounds.h"
 
 namespace Vant {

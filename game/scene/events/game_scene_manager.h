@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/game/audio_interface.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 class cVNTile;
 class cVNAction;

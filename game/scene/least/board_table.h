@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/board_scene_services.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 

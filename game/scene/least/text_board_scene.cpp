@@ -3,11 +3,11 @@
 #include <string>
 
 #include "entities/presentation/string_manager_services.h"
-#include "frontend/screens/screens_services.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/scene/message/game_message_table.h"
 

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 class cVNZeroTimeScene : public iBoardSceneServices {
 public:

@@ -8,8 +8,8 @@
 #include "game/rules/board/player_state.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/vantor_profile.h"
 #include "game/scene/message/game_message_table.h"
-#include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
 
 namespace Vant {

@@ -15,7 +15,7 @@
 #include "foundation/maths/vector.h"
 #include "frontend/screens/dialog_base.h"
 #include "frontend/screens/small_scalable_dialog.h"
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 #include "world/presentation/trc_popup_services.h"
 
 namespace Vant {

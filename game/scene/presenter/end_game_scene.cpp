@@ -1,8 +1,8 @@
 // What the end-of-round and end-of-game screens reach of the board scene, installed with the library.
+#include "frontend/screens/hud/end_game_scene_services.h"
 #include "game/scene/actions/presentation_actions.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/camera/game_scene_camera.h"
-#include "game/scene/end_game_scene_services.h"
 #include "game/scene/game_scene_mr_vant.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the jail view, the piece drops into the jail square and the jail model plays its animation. The rules
 // engine arms the sequence and polls the board; the board steps it through this function.
 #pragma once
-#include "game/scene/board_scene_services.h"
+#include "game/rules/services/board_scene_services.h"
 
 namespace Vant {
 

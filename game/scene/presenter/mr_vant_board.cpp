@@ -4,8 +4,8 @@
 
 #include "foundation/core/service.h"
 #include "game/rules/board/tile.h"
+#include "game/rules/services/board_scene_services.h"
 #include "game/scene/board/game_scene_board.h"
-#include "game/scene/board_scene_services.h"
 
 namespace Vant {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "framework/modules/module_manager.h"
+#include "frontend/screens/hud/scene_front_end.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/simulator/simulator.h"
-#include "game/scene/events/scene_front_end.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
 #include "framework/clocks/dispatcher.h"
+#include "frontend/screens/hud/end_game_scene_services.h"
 #include "game/rules/sound_pieces.h"
 #include "game/scene/counters/game_scene_counter.h"
-#include "game/scene/end_game_scene_services.h"
 #include "game/scene/entities/board_entities.h"
 #include "game/scene/tests/scene_board_state.h"
 

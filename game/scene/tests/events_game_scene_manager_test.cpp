@@ -4,9 +4,9 @@
 
 #include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
-#include "game/minigames/minigame_services.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/classic_game_state.h"
+#include "game/rules/services/minigame_services.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/scene/actions/action.h"

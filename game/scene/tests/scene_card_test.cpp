@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/scene/scene_card.h"
+#include "game/rules/classic/scene_card.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/scene/scene_pointer.h"
+#include "frontend/engine/interfaces/scene_pointer.h"
 #include "game/scene/selection/tests/selection_fixture.h"
 #include "input/input_manager.h"
 

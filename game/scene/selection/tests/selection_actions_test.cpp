@@ -4,9 +4,9 @@
 
 #include "foundation/core/service.h"
 #include "framework/services/input_services.h"
-#include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/first_trading.h"
+#include "game/rules/services/accounts_records.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/tile_selection_action.h"
 #include "game/scene/board/game_scene_board.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/first_accounts.h"
 #include "frontend/screens/hud/prop_info.h"
+#include "game/rules/services/accounts_records.h"
 #include "game/scene/selection/tests/board_fixture.h"
 #include "game/scene/selection/tile_selection.h"
 #include "tools/formats/board_level.h"

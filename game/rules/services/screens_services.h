@@ -4,14 +4,11 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
-#include "frontend/screens/accounts/first_accounts.h"
-#include "frontend/screens/accounts/first_trading.h"
-#include "frontend/screens/hud/bankruptcy.h"      // cFeBankruptcy::ms_bScreenStarted
-#include "frontend/screens/hud/leaderboard.h"     // cFeQVEditionLeaderboardKPW::sm_IsFinished
-#include "frontend/screens/hud/player_corners.h"  // cPlayerCorners::sm_bMoneyMoving
-#include "frontend/screens/hud/podium.h"          // cFePodium::mCurrentCardResultIdx
-#include "frontend/screens/transition.h"
-#include "game/rules/classic/property_list.h"
+#include "game/rules/services/accounts_records.h"
+
+namespace Vant {
+class cVNQPPlayerClient;
+}  // namespace Vant
 
 enum EAuctionState : std::int32_t {
     EAS_Start = 0,
@@ -42,6 +39,42 @@ class cFeAuctionTurnBased {
 public:
     static inline std::int32_t ms_ActivePlayerID = -1;
     static inline std::int32_t ms_Result = 0;  // 0 no answer, 1 bid, 2 pass
+};
+
+// The screens' records the rules read and write in place. Each screen class derives from its record, so
+// that its own code names them as its members.
+struct cFeAccountsRecords {
+    static inline cAccountsData smAccountsData;
+};
+
+struct cFeTradingRecords {
+    static inline cTradingData smTradingData;
+};
+
+struct cFeBankruptcyRecords {
+    static inline bool ms_bScreenStarted = false;
+};
+
+struct cFeLeaderboardRecords {
+    static inline bool sm_IsFinished = false;  // the player has confirmed; the simulator waits for it
+};
+
+struct cPlayerCornersRecords {
+    static inline bool sm_bMoneyMoving = false;  // a money or deed flight runs; the rules wait for it
+};
+
+struct cFePodiumRecords {
+    // The card result being shown (deeds minus one), -1 when none; the quick-play dealer reads it.
+    static inline std::int32_t mCurrentCardResultIdx = -1;
+};
+
+struct cFeTransitionRecords {
+    static inline bool sActive = false;  // a transition runs: no pause is accepted
+};
+
+struct cFeQVEditionTradeRecords {
+    // The client composing the trade; set by the client, forgotten when the panel goes.
+    static inline Vant::cVNQPPlayerClient* s_pClient = nullptr;
 };
 
 class iScreensServices {

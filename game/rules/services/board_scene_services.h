@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "foundation/core/service.h"
-#include "game/scene/tiles/game_scene_tile.h"
 
-class cVNTile;
+class cVNGameSceneTile;
 class cVNPropertyTile;
+class cVNTile;
 
 namespace Vant {
 class cVNSimulator;

@@ -1,4 +1,4 @@
-#include "game/scene/scene_pointer.h"
+#include "frontend/engine/interfaces/scene_pointer.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 // The player profile: the options, the passport, one Classic game slot and three quick-play slots,
 // each with its set-up, rules and saved board position. Read and changed in place by the whole game;
-// its 8192-byte image is written and read by the profile manager.
+// its 8192-byte image is written and read by the profile manager. It sits with the rules, which read its
+// set-ups and rule sets; the profile defines its out-of-line members.
 #pragma once
 #include <cstdint>
 
