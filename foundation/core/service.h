@@ -1,6 +1,7 @@
 // The slot through which a lower subsystem reaches a service that a higher one implements. The
-// interface lives with the higher subsystem; its library installs the implementation during static
-// construction, and tests may install their own. Callers check for an empty slot.
+// interface lives with the lower subsystem that calls it (no include points up the layers); the higher
+// one's library installs the implementation during static construction or start-up, and tests may install
+// their own. Callers check for an empty slot.
 #pragma once
 
 template <class Interface>
