@@ -42,6 +42,7 @@
 #include "game/rules/services/board_scene_services.h"
 #include "game/rules/services/frontend_engine_services.h"
 #include "game/rules/services/minigame_services.h"
+#include "game/rules/services/save_flow_services.h"
 #include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/transaction/packet_handler.h"
@@ -49,7 +50,6 @@
 #include "input/input_mapping_services.h"
 #include "render/shader/screen.h"
 #include "save/save_services.h"
-#include "world/world_services.h"
 
 Vantor gVantor;
 
@@ -1216,8 +1216,8 @@ void Vantor::SaveProfile(bool bFinished) {
     // The minute between card writes spares the card; a finished game is written all the same, or the card
     // keeps the last round's save and the next launch offers a game that is over.
     if (bFinished || !m_AutoSaveTimer.IsRunning()) {
-        if (iWorldServices* world = Service<iWorldServices>::Get()) {
-            world->StartSaveLoad(0);
+        if (iSaveFlowServices* saves = Service<iSaveFlowServices>::Get()) {
+            saves->StartSaveLoad(0);
         }
         ++mMemoryCardSaves;
         m_AutoSaveTimer.Start(60.0f);

@@ -27,6 +27,8 @@
 #include "entities/presentation/string_manager_services.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_package_manager.h"
+#include "frontend/presentation_tasks/save_bootup_tasks.h"
+#include "frontend/presentation_tasks/save_load_task.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/menus/options.h"
@@ -34,6 +36,7 @@
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/ai/classic_computer_game.h"
+#include "game/rules/services/save_flow_services.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
@@ -54,10 +57,7 @@
 #include "tests/e2e/program_run_support.h"
 #include "tests/support/golden_picture.h"
 #include "tools/formats/save_file_writer.h"
-#include "world/presentation/save_bootup_tasks.h"
-#include "world/presentation/save_load_task.h"
 #include "world/presentation/task_handler.h"
-#include "world/world_services.h"
 
 namespace save_boot_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -271,8 +271,8 @@ bool RunAnswering(const std::function<bool()>& done, const int passes = 2000) {
     // An autosave as the game module asks for one, here over the game select: the icon is up while it writes.
     // Called from here: a person's game autosaves only on the board, where the icon is checked in the next run.
     Idle(12);
-    if (iWorldServices* world = Service<iWorldServices>::Get()) {
-        world->StartSaveLoad(Presentation::PlatformSaveLoad::MODE_AUTO_SAVE);
+    if (iSaveFlowServices* saves = Service<iSaveFlowServices>::Get()) {
+        saves->StartSaveLoad(Presentation::PlatformSaveLoad::MODE_AUTO_SAVE);
     }
     Check(RunUntil(IconShown, 400), "the autosave's icon");
     if (IconShown()) {

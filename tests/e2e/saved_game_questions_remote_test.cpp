@@ -21,6 +21,7 @@
 
 #include "frontend/engine/feng/fe_object.h"
 #include "frontend/engine/feng/fe_package.h"
+#include "frontend/presentation_tasks/save_bootup_tasks.h"
 #include "frontend/screens/boot/edition_splashes.h"
 #include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/opening_splash.h"
@@ -38,7 +39,6 @@
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/program_run_support.h"
 #include "tests/e2e/saved_profile.h"
-#include "world/presentation/save_bootup_tasks.h"
 
 namespace saved_game_questions_e2e {  // unity builds join the end-to-end tests' files
 namespace {

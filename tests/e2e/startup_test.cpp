@@ -24,6 +24,7 @@
 #include "framework/mail/post_office.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/text/tx_data.h"
+#include "frontend/presentation_tasks/bootup_tasks.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
 #include "platform/dvd/dvd.h"
@@ -46,7 +47,6 @@
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
 #include "render/shader/tests/draw_loop_fixture.h"
-#include "world/presentation/bootup_tasks.h"
 #include "world/presentation/task_handler.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "platform/os/os_report.h"
 #include "render/framework/presentation_renderers.h"
-#include "world/presentation/bootup_tasks.h"
 #include "world/presentation/flow_task_makers.h"
 #include "world/presentation/presentation_manager.h"
 #include "world/presentation/task_handler.h"
@@ -26,12 +25,6 @@ bool Nothing(char* /*argument*/) {
 
 Manager* PresentationManager() {
     return Manager::GetSingletonPtr();
-}
-
-template <class T>
-bool CreateTask(const char* allocationName) {
-    TaskHandler* const handler = TaskHandler::GetSingletonPtr();
-    return handler != nullptr && handler->Create<T>(allocationName) != nullptr;
 }
 
 bool CreateFlowTask(FlowTask kind, const char* allocationName) {
@@ -148,11 +141,11 @@ bool ResumeSim(char* /*argument*/) {
 }
 
 bool TriggerBootupFlow(char* /*argument*/) {
-    return CreateTask<Task_BootupFlowControl>("Presentation:TaskHandler::Task_BootupFlowControl");
+    return CreateFlowTask(FlowTask::BootupFlowControl, "Presentation:TaskHandler::Task_BootupFlowControl");
 }
 
 bool WiiStrapReminder(char* /*argument*/) {
-    return CreateTask<Task_WiiStrapReminder>("Presentation:TaskHandler::Task_WiiStrapReminder");
+    return CreateFlowTask(FlowTask::StrapReminder, "Presentation:TaskHandler::Task_WiiStrapReminder");
 }
 
 bool OnActivateFrontEndChapter(char* /*argument*/) {

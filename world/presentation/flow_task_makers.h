@@ -1,5 +1,5 @@
-// How the commands of the save and boot-check flows build their tasks. Those tasks belong to the save
-// flows, which install a maker for each; a command whose maker is missing creates nothing.
+// How the commands of the boot and save flows build their tasks. Those tasks belong to the front end's
+// presentation tasks, which install a maker for each; a command whose maker is missing creates nothing.
 #pragma once
 #include <cstdint>
 
@@ -9,9 +9,11 @@ class ITask;
 class TaskHandler;
 
 enum class FlowTask : std::uint8_t {
-    Bootup,    // "Storage.Bootup": Task_Bootup
-    SaveLoad,  // "Storage.Autosave": Task_SaveLoad
-    Create,    // "OnActivateFrontEndChapter": Task_Create, the memory-card set-up
+    Bootup,             // "Storage.Bootup": Task_Bootup
+    SaveLoad,           // "Storage.Autosave": Task_SaveLoad
+    Create,             // "OnActivateFrontEndChapter": Task_Create, the memory-card set-up
+    BootupFlowControl,  // "TriggerBootupFlow": Task_BootupFlowControl
+    StrapReminder,      // "WiiStrapReminder": Task_WiiStrapReminder
     Count,
 };
 

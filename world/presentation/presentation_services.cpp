@@ -5,15 +5,11 @@
 #include "entities/presentation/presentation_services.h"
 #include "foundation/memory/named_new.h"
 #include "framework/services/service_hooks.h"
-#include "platform/os/os_report.h"
 #include "world/camera_system/fe_camera_shot.h"
 #include "world/presentation/event_handler.h"
 #include "world/presentation/list_manager.h"
 #include "world/presentation/presentation_heap.h"
 #include "world/presentation/presentation_manager.h"
-#include "world/presentation/save_bootup_tasks.h"
-#include "world/presentation/save_flow_task_makers.h"
-#include "world/presentation/save_load_task.h"
 #include "world/presentation/string_render_manager.h"
 #include "world/presentation/subtitle_services.h"
 #include "world/presentation/task_handler.h"
@@ -27,37 +23,7 @@ class cWorldServices final : public iWorldServices {
 public:
     cWorldServices() { Service<iWorldServices>::Install(this); }
     int RunCommandString(const char* command) override { return EventHandler::RunCommandString(command) ? 1 : 0; }
-    void StartSaveLoad(int mode) override {
-        if (mode < PlatformSaveLoad::MODE_AUTO_SAVE || mode > PlatformSaveLoad::MODE_MANUAL_SAVE) {
-            OSReport("Presentation: save flow of unknown mode %d refused\n", mode);
-            return;
-        }
-        Task_SaveLoad::Activate(static_cast<PlatformSaveLoad::Mode>(mode), Callback0{});
-    }
-    void StartSaveLoadThen(int mode, Callback0 done) override {
-        if (!KnownMode(mode)) {
-            done();  // the caller waits for it
-            return;
-        }
-        Task_SaveLoad::Activate(static_cast<PlatformSaveLoad::Mode>(mode), done);
-    }
-    void StartSaveLoadShowing(int mode, const char* nextScreen) override {
-        if (KnownMode(mode)) {
-            Task_SaveLoad::Activate(static_cast<PlatformSaveLoad::Mode>(mode), nextScreen);
-        }
-    }
-
-    [[nodiscard]] bool BootSaveCheckPending() const override { return BootupCheckPending(); }
     void SwitchToFEngCamera() override { FEngCameraShot::SwitchTo(); }
-
-private:
-    static bool KnownMode(int mode) {
-        if (mode < PlatformSaveLoad::MODE_AUTO_SAVE || mode > PlatformSaveLoad::MODE_MANUAL_SAVE) {
-            OSReport("Presentation: save flow of unknown mode %d refused\n", mode);
-            return false;
-        }
-        return true;
-    }
 };
 
 class cPresentationServices final : public iPresentationServices {
@@ -116,7 +82,6 @@ bool OpenPresentationManager(const char* allocationName) {
 }
 
 const bool s_HooksInstalled = [] {
-    InstallSaveFlowTaskMakers();
     InstallSubtitleServices();
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationSTLAllocator, {&OpenPresentationHeap, nullptr});
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationTaskHandler, {&OpenTaskHandler, nullptr});

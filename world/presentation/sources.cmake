@@ -1,6 +1,5 @@
 list(APPEND WORLD_SOURCES
     presentation/autosave_mode_tasks.cpp
-    presentation/bootup_tasks.cpp
     presentation/event_handler.cpp
     presentation/list_manager.cpp
     presentation/popup_trc.cpp
@@ -8,15 +7,11 @@ list(APPEND WORLD_SOURCES
     presentation/presentation_heap.cpp
     presentation/presentation_manager.cpp
     presentation/presentation_services.cpp
-    presentation/save_bootup_tasks.cpp
-    presentation/save_flow_task_makers.cpp
-    presentation/save_load_task.cpp
     presentation/string_manager.cpp
     presentation/string_render_manager.cpp
     presentation/subtitle_services.cpp
     presentation/task.cpp
-    presentation/task_handler.cpp
-    presentation/title_language_tasks.cpp)
+    presentation/task_handler.cpp)
 list(APPEND WORLD_TESTS
     tests/presentation_tasks_test.cpp
     tests/presentation_manager_test.cpp

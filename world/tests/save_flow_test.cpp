@@ -12,6 +12,10 @@
 #include "foundation/memory/local_heap.h"
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/reset/reset_button.h"
+#include "frontend/presentation_tasks/presentation_task_makers.h"
+#include "frontend/presentation_tasks/save_bootup_tasks.h"
+#include "frontend/presentation_tasks/save_load_task.h"
+#include "game/rules/services/save_flow_services.h"
 #include "game/rules/services/screens_services.h"
 #include "game/scene/message/message_box.h"
 #include "platform/nand/nand.h"
@@ -23,12 +27,8 @@
 #include "tests/support/test_directory.h"
 #include "world/presentation/event_handler.h"
 #include "world/presentation/popup_trc.h"
-#include "world/presentation/save_bootup_tasks.h"
-#include "world/presentation/save_flow_task_makers.h"
-#include "world/presentation/save_load_task.h"
 #include "world/presentation/string_manager.h"
 #include "world/tests/presentation_test_support.h"
-#include "world/world_services.h"
 
 namespace save_flow_test {
 
@@ -84,7 +84,7 @@ public:
 class SaveFlow : public presentation_test::PresentationTest {
 protected:
     void SetUp() override {
-        Presentation::InstallSaveFlowTaskMakers();
+        Presentation::InstallPresentationTaskMakers();
         mRoot = test_directory::FreshFlash("saveflow");
         StartRun();
         gVantorProfileManager.SetDefaults();
@@ -309,7 +309,7 @@ TEST_F(SaveFlow, AFlowWhoseTaskCannotBeMadeEndsAtOnceAndTheNextIsAccepted) {
     EXPECT_TRUE(Saved());
 }
 
-// The game's autosave request through the world services, from the command to the freed task.
+// The game's autosave request through the save flows' services, from the command to the freed task.
 TEST_F(SaveFlow, AnAutosaveFromTheGameRunsOnTheTicksAndItsTaskIsFreed) {
     gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
     gVantorProfileManager.GetSlot().mOptions.mFlags |= Options::kAutosave;
@@ -318,12 +318,12 @@ TEST_F(SaveFlow, AnAutosaveFromTheGameRunsOnTheTicksAndItsTaskIsFreed) {
     const std::uint32_t idle = tasks->GetCurrentMemUsage();
     EXPECT_TRUE(Presentation::EventHandler::RunCommandString("Storage.Autosave"));
     EXPECT_EQ(mTasks.TaskCount(), 0u) << "sent by hand, no flow was accepted";
-    iWorldServices* const world = Service<iWorldServices>::Get();
-    ASSERT_NE(world, nullptr);
-    world->StartSaveLoad(7);
+    iSaveFlowServices* const saves = Service<iSaveFlowServices>::Get();
+    ASSERT_NE(saves, nullptr);
+    saves->StartSaveLoad(7);
     EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning) << "an unknown mode is refused";
 
-    world->StartSaveLoad(0);
+    saves->StartSaveLoad(0);
     EXPECT_TRUE(Task_SaveLoad::sCurrentlyRunning);
     EXPECT_EQ(PlatformSaveLoad::sMode, PlatformSaveLoad::MODE_AUTO_SAVE);
     const Task_SaveLoad* const task = Running<Task_SaveLoad>();
@@ -341,17 +341,17 @@ TEST_F(SaveFlow, AnAutosaveFromTheGameRunsOnTheTicksAndItsTaskIsFreed) {
     EXPECT_TRUE(back.GetSlot().mMetaGame.IsStampSet(4, 1));
 }
 
-// A save asked through the world services with a completion: called back when the flow ends, and at
+// A save asked through the save flows' services with a completion: called back when the flow ends, and at
 // once for a mode no flow has.
 TEST_F(SaveFlow, ASaveWithACompletionCallsItBackWhenTheFlowEnds) {
     gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
-    iWorldServices* const world = Service<iWorldServices>::Get();
-    ASSERT_NE(world, nullptr);
+    iSaveFlowServices* const saves = Service<iSaveFlowServices>::Get();
+    ASSERT_NE(saves, nullptr);
     gCallbacks = 0;
-    world->StartSaveLoadThen(9, Callback0{&CountCallback, nullptr});
+    saves->StartSaveLoadThen(9, Callback0{&CountCallback, nullptr});
     EXPECT_EQ(gCallbacks, 1);
     EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning);
-    world->StartSaveLoadThen(PlatformSaveLoad::MODE_AUTO_SAVE, Callback0{&CountCallback, nullptr});
+    saves->StartSaveLoadThen(PlatformSaveLoad::MODE_AUTO_SAVE, Callback0{&CountCallback, nullptr});
     EXPECT_TRUE(Task_SaveLoad::sCurrentlyRunning);
     EXPECT_EQ(gCallbacks, 1);
     ASSERT_TRUE(RunFlow());

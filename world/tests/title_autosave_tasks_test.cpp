@@ -5,11 +5,11 @@
 
 #include "framework/services/rules_engine_services.h"
 #include "framework/text/locale.h"
+#include "frontend/presentation_tasks/title_language_tasks.h"
 #include "input/input_manager.h"
 #include "tools/formats/text_lines_writer.h"
 #include "world/presentation/autosave_mode_tasks.h"
 #include "world/presentation/string_manager.h"
-#include "world/presentation/title_language_tasks.h"
 #include "world/tests/presentation_test_support.h"
 
 namespace title_autosave_tasks_test {

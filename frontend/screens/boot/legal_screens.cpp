@@ -15,6 +15,7 @@
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/services/frontend_engine_services.h"
+#include "game/rules/services/save_flow_services.h"
 #include "world/world_services.h"
 
 namespace {
@@ -160,8 +161,8 @@ void cFeLegalText::Tick() {
         // controllers, and a switch from no package would push the splash without popping this one. A
         // second switch on a later tick would push the splash twice.
         m_SwitchQueued = true;
-        const iWorldServices* world = Service<iWorldServices>::Get();
-        const bool warnFirst = world != nullptr && world->BootSaveCheckPending();
+        const iSaveFlowServices* saves = Service<iSaveFlowServices>::Get();
+        const bool warnFirst = saves != nullptr && saves->BootSaveCheckPending();
         cFeMenuScreen::Fade(1.0f, 0);
         VantorFEng::SwitchPackage(warnFirst ? cFeAutoSaveWarning::kPackage : BootEndPackage(kNextPackage),
                                   VantorFEng::DetermineControlMask(), nullptr, nullptr, GetPackage());

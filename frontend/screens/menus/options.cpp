@@ -7,9 +7,9 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/services/save_flow_services.h"
 #include "game/rules/vantor_profile.h"
 #include "save/save_services.h"
-#include "world/world_services.h"
 
 namespace options_detail {
 
@@ -131,17 +131,17 @@ void cFeOptions::Accept() {
             mSubtitles ? (flags | cVantorProfile::Options::kSubtitles) : (flags & ~cVantorProfile::Options::kSubtitles);
         save->RefreshOptions();
     }
-    iWorldServices* world = Service<iWorldServices>::Get();
+    iSaveFlowServices* saves = Service<iSaveFlowServices>::Get();
     if (sIsDialog) {
-        if (mSomethingChanged && world != nullptr) {
+        if (mSomethingChanged && saves != nullptr) {
             DisableAllObjects();  // until the save has finished and closes the screen
-            world->StartSaveLoadThen(kManualSave, Callback0{&ExitAfterSave, nullptr});
+            saves->StartSaveLoadThen(kManualSave, Callback0{&ExitAfterSave, nullptr});
         } else {
             VantorFEng::PopPackage(GetPackage());
         }
-    } else if (mSomethingChanged && world != nullptr) {
+    } else if (mSomethingChanged && saves != nullptr) {
         VantorFEng::PopPackage(GetPackage());
-        world->StartSaveLoadShowing(kManualSave, kGameSelectPackage);
+        saves->StartSaveLoadShowing(kManualSave, kGameSelectPackage);
     } else {
         VantorFEng::SwitchPackage(kGameSelectPackage);
     }

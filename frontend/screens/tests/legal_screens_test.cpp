@@ -13,13 +13,14 @@
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/tests/screen_fixture.h"
+#include "game/rules/services/save_flow_services.h"
 #include "world/world_services.h"
 
 namespace {
 
 using namespace ScreenTest;
 
-class CommandLog final : public iWorldServices {
+class CommandLog final : public iWorldServices, public iSaveFlowServices {
 public:
     int RunCommandString(const char* command) override {
         commands.emplace_back(command);
@@ -76,6 +77,7 @@ protected:
 
     CommandLog mWorld;
     ScopedService<iWorldServices> mWorldSlot{&mWorld};
+    ScopedService<iSaveFlowServices> mSavesSlot{&mWorld};
 };
 
 TEST_F(LegalScreens, TheLogosLeaveOnceTheirMoviesEndAndTheLegalTextOnceTheBackdropHasLoaded) {

@@ -12,8 +12,8 @@
 #include "frontend/screens/tests/dialog_packages.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/services/save_flow_services.h"
 #include "save/save_services.h"
-#include "world/world_services.h"
 
 namespace options_test {
 
@@ -29,9 +29,8 @@ public:
 };
 
 // Records the save flows asked for; a flow's completion runs when the test says.
-class Saves final : public iWorldServices {
+class Saves final : public iSaveFlowServices {
 public:
-    int RunCommandString(const char*) override { return 1; }
     void StartSaveLoadThen(int mode, Callback0 done) override {
         modes.push_back(mode);
         pending = done;
@@ -86,7 +85,7 @@ protected:
     Profile mProfile;
     Saves mSaves;
     ScopedService<iSaveServices> mSaveSlot{&mProfile};
-    ScopedService<iWorldServices> mWorldSlot{&mSaves};
+    ScopedService<iSaveFlowServices> mSavesSlot{&mSaves};
 };
 
 TEST_F(Options, OnlyTheSubtitlesRowShowsAndTheCreditsOnlyFromTheGameSelect) {

@@ -15,10 +15,10 @@
 #include "framework/modules/module.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/client/classic_player_client.h"
+#include "game/rules/services/save_flow_services.h"
 #include "game/rules/sound_pieces.h"
 #include "game/rules/tests/simulator_test_support.h"
 #include "game/rules/vantor.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -564,9 +564,8 @@ TEST(GameModule, CommandLineOptionsTakeEffectAndUnknownWordsChangeNothing) {
 }
 
 // The memory card that the autosave writes to.
-class CardLog final : public iWorldServices {
+class CardLog final : public iSaveFlowServices {
 public:
-    int RunCommandString(const char*) override { return 0; }
     void StartSaveLoad(int mode) override { mSaves += mode == 0 ? 1 : 0; }
     std::int32_t mSaves = 0;
 };
@@ -577,7 +576,7 @@ public:
 TEST(GameModule, SavingWritesTheSlotEveryTimeAndTheCardOnceAMinute) {
     GameModuleWorld world;
     CardLog card;
-    ScopedService<iWorldServices> cardSlot(&card);
+    ScopedService<iSaveFlowServices> cardSlot(&card);
     world.Slot().mLoadData.mPlayerTypes[0] = LoadData::ePT_MediumAI;
     world.StartGame();
     for (int i = 0; i < 600; ++i) {

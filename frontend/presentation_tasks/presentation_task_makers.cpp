@@ -1,8 +1,9 @@
-#include "world/presentation/save_flow_task_makers.h"
+#include "frontend/presentation_tasks/presentation_task_makers.h"
 
+#include "frontend/presentation_tasks/bootup_tasks.h"
+#include "frontend/presentation_tasks/save_bootup_tasks.h"
+#include "frontend/presentation_tasks/save_load_task.h"
 #include "world/presentation/flow_task_makers.h"
-#include "world/presentation/save_bootup_tasks.h"
-#include "world/presentation/save_load_task.h"
 #include "world/presentation/task_handler.h"
 
 namespace Presentation {
@@ -21,10 +22,12 @@ bool SaveFlowAccepted() {
 
 }  // namespace
 
-void InstallSaveFlowTaskMakers() {
+void InstallPresentationTaskMakers() {
     InstallTaskMaker(FlowTask::Bootup, {&Make<Task_Bootup>, nullptr});
     InstallTaskMaker(FlowTask::SaveLoad, {&Make<Task_SaveLoad>, &SaveFlowAccepted});
     InstallTaskMaker(FlowTask::Create, {&Make<Task_Create>, nullptr});
+    InstallTaskMaker(FlowTask::BootupFlowControl, {&Make<Task_BootupFlowControl>, nullptr});
+    InstallTaskMaker(FlowTask::StrapReminder, {&Make<Task_WiiStrapReminder>, nullptr});
 }
 
 }  // namespace Presentation

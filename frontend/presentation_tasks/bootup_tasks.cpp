@@ -1,4 +1,4 @@
-#include "world/presentation/bootup_tasks.h"
+#include "frontend/presentation_tasks/bootup_tasks.h"
 
 #include "framework/clocks/clocks.h"
 #include "framework/services/rules_engine_services.h"

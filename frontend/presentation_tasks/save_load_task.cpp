@@ -1,4 +1,4 @@
-#include "world/presentation/save_load_task.h"
+#include "frontend/presentation_tasks/save_load_task.h"
 
 #include <cstdio>
 

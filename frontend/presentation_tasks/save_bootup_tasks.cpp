@@ -1,4 +1,4 @@
-#include "world/presentation/save_bootup_tasks.h"
+#include "frontend/presentation_tasks/save_bootup_tasks.h"
 
 #include <array>
 #include <cstring>
@@ -6,12 +6,12 @@
 #include "entities/presentation/string_manager_services.h"
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/text/rundel_database.h"
+#include "frontend/presentation_tasks/save_load_task.h"
 #include "frontend/screens/boot/edition_splashes.h"
 #include "game/rules/services/screens_services.h"
 #include "save/profile/profile_manager.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/presentation_debug.h"
-#include "world/presentation/save_load_task.h"
 #include "world/presentation/storage_game.h"
 #include "world/presentation/trc_popup_services.h"
 

@@ -1,4 +1,4 @@
-#include "world/presentation/title_language_tasks.h"
+#include "frontend/presentation_tasks/title_language_tasks.h"
 
 #include <cstdio>
 #include <cstring>
