@@ -23,7 +23,7 @@ set(VANTOR_BENCH_LIBRARIES_hybrid_manager_bench vantor_entities absl::flat_hash_
 set(VANTOR_BENCH_LIBRARIES_frontend_engine_bench vantor_frontend_engine vantor_frontend_screens vantor_tool_formats
     PkgConfig::JEMALLOC)
 set(VANTOR_BENCH_LIBRARIES_bone_palette_bench vantor_render_framework vantor_tool_formats)
-set(VANTOR_BENCH_LIBRARIES_profile_checksum_bench vantor_save ZLIB::ZLIB)
+set(VANTOR_BENCH_LIBRARIES_profile_checksum_bench vantor_profile ZLIB::ZLIB)
 set(VANTOR_BENCH_LIBRARIES_live_window_bench vantor_platform PkgConfig::SDL2)
 # GSL's Brent minimiser is the peer of the path's nearest-point search.
 pkg_check_modules(GSL REQUIRED IMPORTED_TARGET gsl)
