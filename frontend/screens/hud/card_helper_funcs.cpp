@@ -7,8 +7,8 @@
 #include "frontend/screens/hud/hud_support.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
+#include "game/rules/board/square_description.h"
 #include "game/rules/board/tile.h"
-#include "game/scene/tiles/game_scene_tile.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "frontend/screens/hud/player_corners.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
+#include "game/rules/board/square_description.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/services/board_scene_services.h"
 #include "game/rules/services/minigame_services.h"

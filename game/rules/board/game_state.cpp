@@ -4,9 +4,9 @@
 
 #include "entities/presentation/string_manager_services.h"
 #include "framework/text/wide_format.h"
+#include "game/rules/board/square_description.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/services/board_scene_services.h"
-#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 
@@ -102,7 +102,7 @@ void cVNGameState::Load(iBoardSceneServices* board) {
     int tax = 0;
     int go = 0;
     for (std::int32_t i = 0; i < kNumTiles; ++i) {
-        cVNGameSceneTile* scene = board != nullptr ? board->GetSceneTile(i) : nullptr;
+        cVNSquareDescription* scene = board != nullptr ? board->GetSceneTile(i) : nullptr;
         const std::int32_t kind = scene != nullptr ? scene->GetType() : eTT_Free;
         cVNTile* tile = nullptr;
         // A scene with more squares of a kind than the board has tiles of it gets a free square there.
@@ -202,7 +202,7 @@ void cVNGameState::Load(iBoardSceneServices* board) {
     for (std::int32_t p = 0; p < kNumProperties; ++p) {
         cVNPropertyTile& tile = m_PropertyTiles[p];
         tile.SetName(u"Unnamed");
-        const cVNGameSceneTile* scene = tile.m_pSceneTile;
+        const cVNSquareDescription* scene = tile.m_pSceneTile;
         tile.Init(scene != nullptr ? static_cast<ePropertyType>(scene->GetPropertyType()) : ePT_Site,
                   scene != nullptr ? scene->GetValue() : 0, 0);
     }
@@ -216,7 +216,7 @@ void cVNGameState::Load(iBoardSceneServices* board) {
         cVNPropertyTile* members[cVNVantor::kMaxProperties] = {};
         std::int32_t count = 0;
         for (std::int32_t q = 0; q < kNumProperties && count < cVNVantor::kMaxProperties; ++q) {
-            const cVNGameSceneTile* other = m_PropertyTiles[q].m_pSceneTile;
+            const cVNSquareDescription* other = m_PropertyTiles[q].m_pSceneTile;
             if (other != nullptr && other->GetGroup() == tile.m_pSceneTile->GetGroup()) {
                 members[count++] = &m_PropertyTiles[q];
             }
@@ -300,7 +300,7 @@ cVNPropertyTile* FindPropertyBySceneName(const char* name, cVNPropertyTile* prop
         return nullptr;
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        const cVNGameSceneTile* scene = properties[i].m_pSceneTile;
+        const cVNSquareDescription* scene = properties[i].m_pSceneTile;
         if (scene == nullptr) {
             continue;
         }

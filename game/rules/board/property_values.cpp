@@ -5,9 +5,9 @@
 
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/property_value_table.h"
+#include "game/rules/board/square_description.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/services/board_scene_services.h"
-#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 
@@ -18,7 +18,7 @@ bool cVNGameState::ParsePropertyValues(const char* data, std::int32_t size) {
     }
     std::string_view sceneNames[kNumProperties];
     for (std::int32_t p = 0; p < kNumProperties; ++p) {
-        const cVNGameSceneTile* scene = m_PropertyTiles[p].m_pSceneTile;
+        const cVNSquareDescription* scene = m_PropertyTiles[p].m_pSceneTile;
         sceneNames[p] = scene != nullptr ? std::string_view(scene->GetName()) : std::string_view();
     }
     PropertyValueTable table;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-class cVNGameSceneTile;
+class cVNSquareDescription;
 class cVNVantor;
 namespace Vant {
 class cVNBasePlayer;
@@ -40,7 +40,7 @@ public:
     eTileType m_TileType = eTT_Free;
     char16_t m_szDisplayName[kNameLength] = {};
     std::uint32_t m_TileID = 0;
-    cVNGameSceneTile* m_pSceneTile = nullptr;
+    cVNSquareDescription* m_pSceneTile = nullptr;  // the scene square it was built from
     std::int32_t m_OccupiedPlayer = -1;
 };
 

@@ -2,6 +2,7 @@
 // order) and the fast first round.
 #include "assets/zone/audio_runtime_services.h"
 #include "audio/game/game_sound_services.h"
+#include "game/rules/board/square_description.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/random_channels.h"
@@ -10,7 +11,6 @@
 #include "game/rules/services/minigame_services.h"
 #include "game/rules/services/screens_services.h"
 #include "game/rules/simulator/simulator_presentation.h"
-#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 
@@ -156,8 +156,8 @@ bool cVNQPSimulator::CurrentTagPlaced() const {
     if (board == nullptr) {
         return true;
     }
-    const cVNGameSceneTile* tile = board->GetSceneTile(m_pGameState->m_iCurrentProcessSquare);
-    return tile == nullptr || tile->mTag.state == cVNGameSceneTile::PLACED;
+    const cVNSquareDescription* tile = board->GetSceneTile(m_pGameState->m_iCurrentProcessSquare);
+    return tile == nullptr || tile->GetTagState() == cVNSquareDescription::PLACED;
 }
 
 void cVNQPSimulator::AdvanceToNextCounterSquare(bool advanceCounters) {

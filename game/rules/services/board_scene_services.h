@@ -9,8 +9,8 @@
 
 #include "foundation/core/service.h"
 
-class cVNGameSceneTile;
 class cVNPropertyTile;
+class cVNSquareDescription;
 class cVNTile;
 
 namespace Vant {
@@ -101,7 +101,7 @@ public:
     virtual ~iBoardSceneServices() = default;
 
     // cVNGameSceneBoard
-    virtual cVNGameSceneTile* GetSceneTile(std::int32_t index) = 0;  // board order; null outside 0-39
+    virtual cVNSquareDescription* GetSceneTile(std::int32_t index) = 0;  // board order; null outside 0-39
     [[nodiscard]] virtual bool IsQVEdition() const = 0;
     virtual void SetSimulator(Vant::cVNSimulator* simulator) = 0;
     virtual void PurchaseProperty(Vant::cVNBasePlayer* owner, cVNTile* tile) = 0;
@@ -109,7 +109,7 @@ public:
     virtual void ActivateToken(std::int32_t token, std::int32_t tile) = 0;
     virtual void ClearAllDice() = 0;
     virtual void TeleportMrVant(std::int32_t tile, bool teleport) = 0;
-    virtual void TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool teleport, bool inJail) = 0;
+    virtual void TokenAddToTile(std::int32_t token, cVNSquareDescription* tile, bool teleport, bool inJail) = 0;
     virtual void TokenSwitchOff(std::int32_t token) = 0;
     [[nodiscard]] virtual float TokenGetYPos(std::int32_t token) const = 0;
     // Throws numDice dice starting at firstDie; when they rest the scene calls the simulator's

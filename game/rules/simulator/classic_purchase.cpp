@@ -1,10 +1,10 @@
 // The offer of an unowned property, its purchase, and the auction among the players when the offer
 // is declined, the buyer cannot pay or every property goes to auction.
+#include "game/rules/board/square_description.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/simulator/simulator_presentation.h"
-#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 
@@ -101,8 +101,8 @@ void cVNCSimulator::PlayerPostBuyProperty(std::int32_t p) {
         return;
     }
     if (iBoardSceneServices* board = SimPresentation::Board()) {
-        const cVNGameSceneTile* scene = board->GetSceneTile(static_cast<std::int32_t>(property->m_TileID));
-        if (scene != nullptr && scene->mTag.state != cVNGameSceneTile::PLACED) {
+        const cVNSquareDescription* scene = board->GetSceneTile(static_cast<std::int32_t>(property->m_TileID));
+        if (scene != nullptr && scene->GetTagState() != cVNSquareDescription::PLACED) {
             return;
         }
         if (property->IsSetComplete()) {

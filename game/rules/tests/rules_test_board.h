@@ -93,7 +93,7 @@ public:
     void ActivateToken(std::int32_t token, std::int32_t tile) override { mTokens.push_back({token, tile}); }
     void ClearAllDice() override {}
     void TeleportMrVant(std::int32_t, bool) override {}
-    void TokenAddToTile(std::int32_t, cVNGameSceneTile*, bool, bool) override {}
+    void TokenAddToTile(std::int32_t, cVNSquareDescription*, bool, bool) override {}
     void TokenSwitchOff(std::int32_t) override {}
     float TokenGetYPos(std::int32_t) const override { return 0.0f; }
     void StartDiceRoll(std::uint32_t, std::int32_t, std::int32_t) override {}

@@ -14,6 +14,7 @@
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/events/game_scene_manager.h"
 #include "game/scene/message/message_box.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace {
 
@@ -624,8 +625,8 @@ void cZevaderizOdiveAction::TriggerHouse() {
     for (std::int32_t i = 0; set != nullptr && i < set->m_NumProperties; ++i) {
         cVNPropertyTile* const property = set->m_ppaProperties[i];
         if (earthquake) {
-            if (property->m_pSceneTile != nullptr) {
-                property->m_pSceneTile->mEarthQuake = true;
+            if (cVNGameSceneTile* const square = SceneTileOf(property->m_pSceneTile)) {
+                square->mEarthQuake = true;
             }
             (void)property->SellBuilding();
         } else {

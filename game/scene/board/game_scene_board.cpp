@@ -661,11 +661,13 @@ bool cVNGameSceneBoard::IsTokenAtTarget(std::int32_t token) const {
     return token < 0 || token >= kNumTokens || mTokens[static_cast<std::size_t>(token)].IsAtTarget();
 }
 
-void cVNGameSceneBoard::TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool teleport, bool inJail) {
+void cVNGameSceneBoard::TokenAddToTile(std::int32_t token, cVNSquareDescription* tile, bool teleport,
+                                       bool inJail) {
     for (std::int32_t i = 0; i < kNumTiles; ++i) {
-        if (&mTiles[static_cast<std::size_t>(i)] == tile && token >= 0 && token < kNumTokens) {
+        cVNGameSceneTile* const square = &mTiles[static_cast<std::size_t>(i)];
+        if (square == tile && token >= 0 && token < kNumTokens) {
             mTokenTiles[static_cast<std::size_t>(token)] = i;
-            mTokens[static_cast<std::size_t>(token)].AddToTile(tile, teleport, inJail);
+            mTokens[static_cast<std::size_t>(token)].AddToTile(square, teleport, inJail);
         }
     }
 }

@@ -132,7 +132,7 @@ public:
     void ClearAllDice() override;
     void ResetDice() override;
     void TeleportMrVant(std::int32_t tile, bool teleport) override;
-    void TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool teleport, bool inJail) override;
+    void TokenAddToTile(std::int32_t token, cVNSquareDescription* tile, bool teleport, bool inJail) override;
     void TokenSwitchOff(std::int32_t token) override;
     [[nodiscard]] float TokenGetYPos(std::int32_t token) const override;
     void StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) override;

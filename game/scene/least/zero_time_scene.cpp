@@ -71,7 +71,7 @@ void cVNZeroTimeScene::ActivateToken(std::int32_t token, std::int32_t tile) {
     }
 }
 
-void cVNZeroTimeScene::TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool, bool) {
+void cVNZeroTimeScene::TokenAddToTile(std::int32_t token, cVNSquareDescription* tile, bool, bool) {
     std::int32_t position = -1;
     for (std::int32_t i = 0; i < kNumTiles && tile != nullptr; ++i) {
         position = &mTiles[static_cast<std::size_t>(i)] == tile ? i : position;

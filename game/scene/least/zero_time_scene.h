@@ -50,7 +50,7 @@ public:
     void ActivateToken(std::int32_t token, std::int32_t tile) override;
     void ClearAllDice() override;
     void TeleportMrVant(std::int32_t tile, bool) override { mMrVantTile = tile; }
-    void TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool, bool) override;
+    void TokenAddToTile(std::int32_t token, cVNSquareDescription* tile, bool, bool) override;
     void TokenSwitchOff(std::int32_t token) override { ActivateToken(token, -1); }
     [[nodiscard]] float TokenGetYPos(std::int32_t) const override { return 0.0f; }
     void StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) override;

@@ -7,6 +7,7 @@
 #include "game/rules/sound_pieces.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 namespace Vant {
 
@@ -26,7 +27,7 @@ cVNGameSceneTile* JailSquare(const cVNTile* dest) {
     if (dest == nullptr) {
         return nullptr;
     }
-    return dest->m_pSceneTile != nullptr ? dest->m_pSceneTile
+    return dest->m_pSceneTile != nullptr ? SceneTileOf(dest->m_pSceneTile)
                                          : gVnGameSceneBoard.GetSceneTile(static_cast<std::int32_t>(dest->m_TileID));
 }
 

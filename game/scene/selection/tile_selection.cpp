@@ -122,7 +122,7 @@ void cVNGameSceneTileSelection::Enable(Vant::cVNBasePlayer* player, const Vant::
         choice != nullptr && choice->m_ppProperties != nullptr ? std::clamp(choice->m_NumProperties, 0, kNumTiles) : 0;
     const auto sceneTileOf = [choice](std::int32_t i) -> cVNGameSceneTile* {
         const cVNTile* tile = choice->m_ppProperties[i];
-        return tile != nullptr ? tile->m_pSceneTile : nullptr;
+        return tile != nullptr ? SceneTileOf(tile->m_pSceneTile) : nullptr;
     };
     if (choice == nullptr) {
         if (!disableSelection) {
@@ -399,7 +399,7 @@ void cVNGameSceneTileSelection::HighlightPlayerProperties(Vant::cVNBasePlayer* p
     const std::int32_t count = std::clamp(player->GetNumOwnedProperties(), 0, kNumTiles);
     for (std::int32_t i = 0; i < count && owned != nullptr; ++i) {
         if (owned[i] != nullptr) {
-            mPlayerPropertyList.Add(owned[i]->m_pSceneTile, true);
+            mPlayerPropertyList.Add(SceneTileOf(owned[i]->m_pSceneTile), true);
         }
     }
 }

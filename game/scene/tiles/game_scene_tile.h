@@ -14,6 +14,7 @@
 
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/time.h"
+#include "game/rules/board/square_description.h"
 
 class DynamicMesh;
 class cHybridVNTile;
@@ -39,21 +40,12 @@ struct sFlatQuad3D {
 // Draws a flat quad in the world; null draws nothing (the world services set it).
 inline void (*gpDrawFlatQuad3D)(const sFlatQuad3D& quad) = nullptr;
 
-class cVNGameSceneTile {
+class cVNGameSceneTile : public cVNSquareDescription {
 public:
     static constexpr std::int32_t kNumBuildingSlots = 6;
     static constexpr float kTagAnimTime = 0.4f;
     static constexpr std::uint32_t kNoTag = 0xFFFFFFFFu;  // no tag id
     static constexpr std::uint32_t kTagRemoved = 0xFFFF;  // the id a removed tag leaves behind
-
-    enum eTagState : std::int32_t {
-        EMPTY = 0,
-        STARTREMOVING = 1,
-        REMOVING = 2,
-        STARTPLACING = 3,
-        PLACING = 4,
-        PLACED = 5
-    };
 
     // A model placed through its own value channel; the square releases it when the slot empties and
     // at Deinit. Holding only handles keeps squares plain values for the rules engine's own tables.
@@ -117,9 +109,9 @@ public:
     cVNGameSceneTile() = default;
     cVNGameSceneTile(std::int32_t type, std::int32_t value, std::int32_t propertyType, std::int32_t group,
                      std::string name)
-        : mType(type), mValue(value), mPropertyType(propertyType), mGroup(group), mName(std::move(name)) {}
+        : cVNSquareDescription(type, value, propertyType, group, std::move(name)) {}
     ~cVNGameSceneTile() = default;
-    cVNGameSceneTile(const cVNGameSceneTile& other) { *this = other; }
+    cVNGameSceneTile(const cVNGameSceneTile& other) : cVNSquareDescription() { *this = other; }
     cVNGameSceneTile& operator=(const cVNGameSceneTile& other) {
         if (this != &other) {
             mType = other.mType;
@@ -133,13 +125,8 @@ public:
         return *this;
     }
 
-    // The description, read from the entity when one is bound.
-    [[nodiscard]] std::int32_t GetType() const { return mType; }  // an eTileType value
-    [[nodiscard]] std::int32_t GetPropertyType() const { return mPropertyType; }
-    [[nodiscard]] std::int32_t GetIndex() const { return mIndex; }  // board position 0-39
-    [[nodiscard]] std::int32_t GetValue() const { return mValue; }  // price, or tax amount
-    [[nodiscard]] std::int32_t GetGroup() const { return mGroup; }
-    [[nodiscard]] const char* GetName() const { return mName.c_str(); }  // string-database key
+    // The description is read from the entity when one is bound; the tag state is the ownership tag's.
+    [[nodiscard]] eTagState GetTagState() const override { return mTag.state; }
     [[nodiscard]] cVector GetPosition() const;
     [[nodiscard]] cMatrix GetWorldMatrix() const;
     [[nodiscard]] cVector GetScale() const;
@@ -191,14 +178,6 @@ public:
         return mpBuildings[static_cast<std::size_t>(slot)];
     }
 
-    // The description (the text scene sets it directly).
-    std::int32_t mType = 0;
-    std::int32_t mValue = 0;
-    std::int32_t mPropertyType = 0;
-    std::int32_t mGroup = 0;
-    std::int32_t mIndex = 0;
-    std::string mName;
-
     cVNGameSceneToken* mpHeadToken = nullptr;
     cHybridVNTile* mpHybrid = nullptr;
     std::array<Building, kNumBuildingSlots> mpBuildings{};
@@ -220,3 +199,8 @@ private:
     [[nodiscard]] bool IsPropertySquare() const;
     void Emptied(Building& slot);
 };
+
+// The scene square behind a description the rules hold; null for null or a description of no scene square.
+[[nodiscard]] inline cVNGameSceneTile* SceneTileOf(cVNSquareDescription* square) {
+    return dynamic_cast<cVNGameSceneTile*>(square);
+}
