@@ -4,11 +4,11 @@
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/message_box_record.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/services/board_scene_services.h"
 #include "game/rules/services/minigame_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/message/message_box.h"
 #include "input/input_manager.h"
 #include "world/world_services.h"
 
@@ -107,7 +107,7 @@ std::uint32_t VantorFEng::DetermineControlMask() {
     if (gVantor.m_State == Vantor::PAUSE_GAME) {
         return MaskOfControllerByte(InputManager::GetControllerIndexFromPlayerIndex(0));
     }
-    if (const Vant::cVNBasePlayer* focus = Vant::gVNGameSceneMessageBox.m_pMessageFocusPlayer; focus != nullptr) {
+    if (const Vant::cVNBasePlayer* focus = Vant::ShownMessageBox().m_pMessageFocusPlayer; focus != nullptr) {
         if (focus->GetPlayerType() != Vant::ePT_Human) {
             return kAnyController;
         }

@@ -2,15 +2,16 @@
 // token of his own, picks the walk, run, turn and corner animations for a move of one or more squares,
 // writes his entity's pose while walking and turning, fidgets and rests while idle, and guides the board
 // camera along the squares he passes. The board module owns him and steps him every simulation step; the
-// screens that play one of his lines mark him waiting for the stream and pass him as the line's callback.
+// auction screen reaches him as the speech client he derives from, the client of the lines it plays.
 // Only the state lives here: the behaviour is built above the entity and camera services
-// (game/scene/presenter/), so this header stays light for the screens.
+// (game/scene/presenter/), so this header stays light.
 #pragma once
 #include <array>
 #include <cstdint>
 
 #include "audio/game/audio_interface.h"
 #include "foundation/maths/matrix.h"
+#include "frontend/screens/hud/mr_vant_speech_client.h"
 
 class Hybrid;
 class cVNCustomCameraPath;
@@ -109,7 +110,7 @@ public:
     [[nodiscard]] virtual float GetCurrentFrame() const { return -1.0f; }
 };
 
-class cVNGameSceneMrVant : public Vorble2Callback {
+class cVNGameSceneMrVant : public cMrVantSpeechClient {
 public:
     static constexpr const char* kEntityName = "Vantor_MrVant";
     static constexpr const char* kPodiumName = "Podium";
@@ -130,7 +131,7 @@ public:
     static constexpr float kGavelFrame = 72.0f;
     static constexpr float kStreamStarted = 100.0f;  // percent of a line streamed before its animation starts
 
-    using Vorble2Callback::VorblePlayStreaming;
+    using cMrVantSpeechClient::VorblePlayStreaming;
     // A line he asked for has streamed far enough: his animation for it starts. The screens that hold him
     // link without his behaviour, so the callback reaches it through msStreaming (installed with it).
     void VorblePlayStreaming(Vorble2Element* element, Vorble2CallState& state, long streamTime) override {
@@ -142,12 +143,6 @@ public:
     void OnSpeechStreaming(Vorble2Element* element, long streamTime);
     static inline void (*msStreaming)(cVNGameSceneMrVant& presenter, Vorble2Element* element,
                                       long streamTime) = nullptr;
-    void VorblePlayEnd(Vorble2Element* element, Vorble2CallState& state) override {
-        (void)element;
-        (void)state;
-        mWaitingForSpeechStream = false;
-        mPlayedSound = true;
-    }
 
     void Init();
     // Binds the presenter and podium entities (the podium hidden), sets the animation plug-in up and
@@ -228,9 +223,7 @@ public:
     bool mStartedAnim = false;
     bool mAnimCutRequired = true;
     bool mStopIdle = false;
-    bool mPlayedSound = false;
     bool mLapOfHonour = false;
-    bool mWaitingForSpeechStream = false;
     std::array<std::uint32_t, MR_VANT_STATE_SIZE> mAudioHashes{};
 
 private:

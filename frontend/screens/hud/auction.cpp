@@ -10,13 +10,13 @@
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/screens/hud/end_game_support.h"
 #include "frontend/screens/hud/hud_support.h"
+#include "frontend/screens/hud/mr_vant_speech_client.h"
 #include "frontend/screens/hud/prop_info.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/services/board_scene_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/vantor.h"
-#include "game/scene/game_scene_mr_vant.h"
 #include "input/input_manager.h"
 #include "input/motion/motion.h"
 
@@ -28,9 +28,13 @@ void ShowingNonInGameScreen(const bool showing) {
     }
 }
 
+// The presenter speaks the auction's lines.
 void Say(const BrimboAudio::AudioHash& line) {
-    Vant::gVNGameSceneMrVant.mWaitingForSpeechStream = true;
-    gAudioInterface.PlaySpeech(&line, &Vant::gVNGameSceneMrVant);
+    Vant::cMrVantSpeechClient* presenter = Service<Vant::cMrVantSpeechClient>::Get();
+    if (presenter != nullptr) {
+        presenter->mWaitingForSpeechStream = true;
+    }
+    gAudioInterface.PlaySpeech(&line, presenter);
 }
 
 }  // namespace
@@ -184,7 +188,9 @@ void cFeAuctionScreen::UpdateStrings() {
             break;
         case EAS_Gone:
             if (mCurrentHighestBidder >= 0) {
-                Vant::gVNGameSceneMrVant.mPlayedSound = false;
+                if (Vant::cMrVantSpeechClient* presenter = Service<Vant::cMrVantSpeechClient>::Get()) {
+                    presenter->mPlayedSound = false;
+                }
                 Say(Sounds::Voice::Classic::Auction::Sold);
             }
             Finish();

@@ -5,7 +5,7 @@
 
 #include "frontend/engine/feng/fe_hash.h"
 #include "frontend/screens/hud/end_game_support.h"
-#include "game/scene/message/message_box.h"
+#include "frontend/screens/message_box_record.h"
 
 void cFeMessageOverlay::Initialize() {
     cFeMenuScreen::Initialize();
@@ -27,7 +27,7 @@ std::u16string Bounded(const char16_t (&text)[N]) {
 }  // namespace
 
 void cFeMessageOverlay::UpdateStrings() {
-    const Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
+    const Vant::cMessageBoxRecord& box = Vant::ShownMessageBox();
     if (mCopiesTitle) {
         SetObjectString(FindString(FEHashUpper("MessageTitle")), Bounded(box.m_paCurrentDialogTitle).c_str());
     }

@@ -9,13 +9,13 @@
 #include "frontend/screens/hud/end_game_support.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/player_corners.h"
+#include "frontend/screens/message_box_record.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/board/vantor_set.h"
 #include "game/rules/format/locale.h"
-#include "game/scene/message/message_box.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void SetSetValue(FEString* text, const cVNPropertyTile& property, const std::int
 }
 
 bool ReminderShowing() {
-    return Vant::gVNGameSceneMessageBox.m_ShowingReminder;
+    return Vant::ShownMessageBox().m_ShowingReminder;
 }
 
 }  // namespace

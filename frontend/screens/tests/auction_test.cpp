@@ -15,6 +15,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/auction.h"
 #include "frontend/screens/hud/auction_turn_based.h"
+#include "frontend/screens/hud/mr_vant_speech_client.h"
 #include "frontend/screens/hud/prop_info.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "frontend/screens/vantor_feng.h"
@@ -172,6 +173,8 @@ protected:
 
     SeatedGame mSeated;
     cTime mSavedClock{0};
+    // The one presenter speaks the lines, as the board scene installs him.
+    ScopedService<Vant::cMrVantSpeechClient> mPresenter{&Vant::gVNGameSceneMrVant};
 };
 
 TEST_F(AuctionTest, StartingUpOpensTheBiddingAndShowsTheLot) {

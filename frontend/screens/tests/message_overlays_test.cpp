@@ -5,9 +5,10 @@
 #include <string>
 
 #include "frontend/engine/feng/fe_object.h"
+#include "foundation/core/service.h"
 #include "frontend/screens/hud/message_overlays.h"
+#include "frontend/screens/message_box_record.h"
 #include "frontend/screens/tests/screen_fixture.h"
-#include "game/scene/message/message_box.h"
 
 namespace {
 
@@ -19,12 +20,8 @@ protected:
         ScreenFixture::SetUp();
         Say(u"Rent due", u"Ann pays Bo ~24");
     }
-    void TearDown() override {
-        ScreenFixture::TearDown();
-        Say(u"", u"");
-    }
-    static void Say(const std::u16string& title, const std::u16string& message) {
-        Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
+    void Say(const std::u16string& title, const std::u16string& message) {
+        Vant::cMessageBoxRecord& box = mBox;
         std::fill(std::begin(box.m_paCurrentDialogTitle), std::end(box.m_paCurrentDialogTitle), u'\0');
         std::fill(std::begin(box.m_paCurrentDialogMessage), std::end(box.m_paCurrentDialogMessage), u'\0');
         title.copy(box.m_paCurrentDialogTitle, box.kTitleLength - 1);
@@ -34,6 +31,9 @@ protected:
         const FEString* s = FindText(package, name);
         return s != nullptr && s->string.Get() != nullptr ? std::u16string(s->string.Get()) : u"<none>";
     }
+
+    Vant::cMessageBoxRecord mBox;
+    ScopedService<Vant::cMessageBoxRecord> mInstalled{&mBox};
 };
 
 TEST_F(MessageOverlayTest, OverlaysCopyTheMessageBoxAndFollowItsChanges) {
@@ -68,11 +68,18 @@ TEST_F(MessageOverlayTest, MissingObjectsAreSkipped) {
 }
 
 TEST_F(MessageOverlayTest, AMessageFillingItsWholeBufferStopsAtTheEnd) {
-    Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
-    std::fill(std::begin(box.m_paCurrentDialogMessage), std::end(box.m_paCurrentDialogMessage), u'x');
+    std::fill(std::begin(mBox.m_paCurrentDialogMessage), std::end(mBox.m_paCurrentDialogMessage), u'x');
     Serve("MrV_v1.fng", {Text("MessageBody", u"package")});
     ASSERT_NE(Show("MrV_v1.fng"), nullptr);
-    EXPECT_EQ(Str("MrV_v1.fng", "MessageBody"), std::u16string(box.kMessageLength, u'x'));
+    EXPECT_EQ(Str("MrV_v1.fng", "MessageBody"), std::u16string(mBox.kMessageLength, u'x'));
+}
+
+TEST_F(MessageOverlayTest, WithNoMessageBoxTheTextsAreEmpty) {
+    const ScopedService<Vant::cMessageBoxRecord> none(nullptr);
+    Serve("MrV_v1.fng", {Text("MessageTitle", u"package"), Text("MessageBody", u"package")});
+    ASSERT_NE(Show("MrV_v1.fng"), nullptr);
+    EXPECT_EQ(Str("MrV_v1.fng", "MessageTitle"), u"");
+    EXPECT_EQ(Str("MrV_v1.fng", "MessageBody"), u"");
 }
 
 TEST_F(MessageOverlayTest, ThePlainScreensComeUpByName) {

@@ -10,6 +10,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
+#include "foundation/core/service.h"
 #include "framework/text/tx_data.h"
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_object.h"
@@ -19,10 +20,10 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/prop_info.h"
+#include "frontend/screens/message_box_record.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/board/vantor_set.h"
-#include "game/scene/message/message_box.h"
 #include "tools/formats/tx_source.h"
 
 namespace {
@@ -106,7 +107,6 @@ protected:
         Info::Reset();
         Info::m_sShowHouseVantData = true;
         Info::m_sShowHouseVantDataChanged = false;
-        Vant::gVNGameSceneMessageBox.m_ShowingReminder = false;
         Hud::SetSmallDialogHidden(false);
         ServePackage();
 
@@ -136,7 +136,6 @@ protected:
     void TearDown() override {
         CornersFixture::TearDown();
         Info::Reset();
-        Vant::gVNGameSceneMessageBox.m_ShowingReminder = false;
         Hud::SetSmallDialogHidden(false);
     }
     cVNPropertyTile& Square(int index, std::uint32_t tile, ePropertyType type, std::int32_t value) {
@@ -195,6 +194,8 @@ protected:
     }
 
     cVNVantor set;
+    Vant::cMessageBoxRecord mBox;
+    ScopedService<Vant::cMessageBoxRecord> mInstalled{&mBox};
 };
 
 TEST_F(PropInfoTest, TheQueueKeepsTwoCommandsAndNoRepeats) {
@@ -386,7 +387,7 @@ TEST_F(PropInfoTest, SetCardsShowTheOtherDeedsInSetOrder) {
 }
 
 TEST_F(PropInfoTest, TheReminderKeepsOutOfTheOverlaysWay) {
-    Vant::gVNGameSceneMessageBox.m_ShowingReminder = true;
+    mBox.m_ShowingReminder = true;
     Info* info = ShowOn(3);
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(Hud::SmallDialogHidden());

@@ -3,13 +3,13 @@
 #include "frontend/engine/feng/fe_engine.h"
 #include "frontend/engine/feng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/message_box_record.h"
 #include "frontend/screens/screen_registry.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/services/minigame_services.h"
 #include "game/rules/vantor.h"
-#include "game/scene/message/message_box.h"
 
 namespace {
 
@@ -50,11 +50,12 @@ protected:
     }
     void TearDown() override {
         gVantor.m_State = savedState;
-        Vant::gVNGameSceneMessageBox.m_pMessageFocusPlayer = nullptr;
         ScreenFixture::TearDown();
     }
     FakeMiniGames minigames;
     Vantor::State savedState{};
+    Vant::cMessageBoxRecord mBox;
+    ScopedService<Vant::cMessageBoxRecord> mInstalled{&mBox};
 };
 
 TEST_F(VantorFEngTest, ControlMaskFollowsMiniGamePlayersPauseAndTheMessagePlayer) {
@@ -87,7 +88,7 @@ TEST_F(VantorFEngTest, ControlMaskFollowsMiniGamePlayersPauseAndTheMessagePlayer
         minigames.manager.mpCurrentMiniGame = c.miniGame ? &running : nullptr;
         minigames.manager.mu8NumPlayers = c.miniGamePlayers;
         gVantor.m_State = c.paused ? Vantor::PAUSE_GAME : Vantor::IN_GAME;
-        Vant::gVNGameSceneMessageBox.m_pMessageFocusPlayer = const_cast<Vant::cVNBasePlayer*>(c.focus);
+        mBox.m_pMessageFocusPlayer = const_cast<Vant::cVNBasePlayer*>(c.focus);
         EXPECT_EQ(VantorFEng::DetermineControlMask(), c.mask) << c.what;
     }
 }

@@ -106,6 +106,12 @@ const bool s_TRCPopupsInstalled = [] {
     return true;
 }();
 
+// The screens read the one box's dialog text, reminder and focus player.
+const bool s_RecordInstalled = [] {
+    (void)Service<cMessageBoxRecord>::Install(&gVNGameSceneMessageBox);
+    return true;
+}();
+
 }  // namespace
 
 void cVNGameSceneMessageBox::Init(eVNGameMode mode) {

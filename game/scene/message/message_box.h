@@ -3,7 +3,8 @@
 // while it is read; shows free-text popups, two- and three-way questions whose answer it keeps until read
 // once, non-modal reminders, tutorial popups once per profile, and the console's system notices (disc and
 // save problems) over the game. The dialogs are screens of the screen layer: the box fills their static
-// records, pushes their packages and hears their closing through its callback objects.
+// records, pushes their packages and hears their closing through its callback objects. What the screens
+// read of the box itself (its dialog text, reminder and focus player) is the record it derives from.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "foundation/core/service.h"
 #include "foundation/maths/vector.h"
 #include "frontend/screens/dialog_base.h"
+#include "frontend/screens/message_box_record.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "game/rules/services/board_scene_services.h"
 #include "world/presentation/trc_popup_services.h"
@@ -48,14 +50,12 @@ public:
     [[nodiscard]] virtual std::int32_t GetCameraZoomSetting() const = 0;
 };
 
-class cVNGameSceneMessageBox {
+class cVNGameSceneMessageBox : public cMessageBoxRecord {
 public:
     using Param = Locale::Param;
 
     static constexpr std::uint32_t kNoPopup = 42;  // eQPGP_NumOfGamePopupMessages
     static constexpr std::uint32_t kNumPopups = 42;
-    static constexpr int kTitleLength = 64;
-    static constexpr int kMessageLength = 256;
     static constexpr int kPopupTextLength = 512;
     static constexpr float kPause = 2.0f;          // seconds a pausing message holds the game
     static constexpr float kNoPlayerPause = 1.0f;  // seconds a message for nobody holds it
@@ -154,17 +154,13 @@ public:
 
     eVNGameMode m_eActiveGameMode = eVNGM_Classic;
     cVector mTextBoxScreenPos[eVNGMPos_NUM_POS] = {};
-    char16_t m_paCurrentDialogTitle[kTitleLength] = {};
-    char16_t m_paCurrentDialogMessage[kMessageLength] = {};
     // A message holds the game; the dialog shown now or in the previous frame; it does not hold input.
     bool m_bPausedForMessage = false;
-    cVNBasePlayer* m_pMessageFocusPlayer = nullptr;  // null when the message concerns nobody
-    float m_fPauseEndTime = 0.0f;                    // seconds; -1 for questions, reminders and tutorials
+    float m_fPauseEndTime = 0.0f;  // seconds; -1 for questions, reminders and tutorials
     bool m_bShowingDialog = false;
     bool m_bShowingDialogLastFrame = false;
     bool m_bNonModal = false;
     bool m_bClearWhenDone = false;
-    bool m_ShowingReminder = false;  // the property overlay asks it to fade while the overlay is in
     std::uint32_t m_GameMessage = 0;
     DialogResult::Enum m_ChoiceResult = DialogResult::UNINITIALISED;
     std::uint32_t m_eCurrentPopup = kNoPopup;

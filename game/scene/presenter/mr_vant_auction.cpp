@@ -158,4 +158,10 @@ const bool s_SpeechStreamingInstalled = [] {
     return true;
 }();
 
+// The auction screen plays its lines with him as their client.
+const bool s_SpeechClientInstalled = [] {
+    (void)Service<Vant::cMrVantSpeechClient>::Install(&Vant::gVNGameSceneMrVant);
+    return true;
+}();
+
 }  // namespace

@@ -378,6 +378,11 @@ TEST_F(MessageBoxTest, TheUpdateEndsAPauseOnceNoDialogShows) {
     EXPECT_FALSE(screens.IsPackagePushed(kSmall));
 }
 
+// The screens' overlays and control mask read this box, installed during static construction.
+TEST(MessageBoxRecord, TheScreensReadTheOneBox) {
+    EXPECT_EQ(&Vant::ShownMessageBox(), &static_cast<const Vant::cMessageBoxRecord&>(gVNGameSceneMessageBox));
+}
+
 // With no screens of a test installed the box reads the scene camera's zoom: zoomed in, the zoomed-out
 // board's text position is the zoomed-in one.
 TEST(MessageBoxZoom, TheSceneCamerasZoomPicksTheTextPosition) {

@@ -7,6 +7,8 @@
 #include "audio/game/auction_sounds.h"
 #include "audio/game/sound_recording.h"
 #include "entities/plugins/rfw/plugin_render.h"
+#include "foundation/core/service.h"
+#include "frontend/screens/hud/mr_vant_speech_client.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/presenter/tests/presenter_fixture.h"
 #include "render/framework/render_framework.h"
@@ -119,6 +121,17 @@ TEST_F(AuctionTest, OnlyALineHeWaitsForWithAKnownNonZeroIdStartsACutScene) {
     mPresenter.Say_Auction_NewBid();
     Stream();                                          // the stand-in speech streams it wholly
     EXPECT_EQ(mPresenter.mState, Vant::MR_VANT_IDLE);  // no cut-scene belongs to it
+}
+
+// The auction screen's lines have the one presenter as their client: their end reaches him.
+TEST_F(AuctionTest, TheScreensLinesAreHis) {
+    Vant::cMrVantSpeechClient* const client = Service<Vant::cMrVantSpeechClient>::Get();
+    ASSERT_EQ(client, &mPresenter);
+    mPresenter.mWaitingForSpeechStream = true;
+    gAudioInterface.PlaySpeech(&Sounds::Voice::Classic::Auction::GoingOnce, client);
+    Stream();
+    EXPECT_FALSE(mPresenter.mWaitingForSpeechStream);
+    EXPECT_TRUE(mPresenter.mPlayedSound);
 }
 
 TEST_F(AuctionTest, OnTheNarrowDisplayThePayoffUsesItsOwnCamera) {
