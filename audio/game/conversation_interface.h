@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "audio/game/speech_sequence.h"
+#include "entities/camera_shot.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
 #include "framework/modules/module.h"
-#include "world/camera_system/camera_shot.h"
 
 class Hybrid;
 class Vorble2Manager;

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "entities/camera_shot.h"
 #include "world/camera_system/camera_shake.h"
-#include "world/camera_system/camera_shot.h"
 
 class CameraManager;
 

@@ -40,6 +40,7 @@ cTime CameraManager::GameTime() {
 
 CameraManager::CameraManager() {
     SetInstance(this);
+    (void)Service<iCameraShotServices>::Install(this);  // the shots' slot follows the instance
     m_pDirector = new (std::nothrow) CameraDirector();
     m_ViewMatrix.BuildIdentity();
     m_InvViewMatrix.BuildIdentity();
@@ -53,6 +54,7 @@ CameraManager::~CameraManager() {
     CameraMan::CameraDestroy(m_BridgeCamArray[0]);
     delete m_pDirector;
     delete[] m_ppShots;
+    (void)Service<iCameraShotServices>::Install(nullptr);
 }
 
 void CameraManager::SetDefaultRenderCamValues() {
@@ -177,6 +179,20 @@ CameraShotBase* CameraManager::GetShotByName(const char* name) const {
         }
     }
     return nullptr;
+}
+
+bool CameraManager::GetDirectorShot(CameraShotBase*& shot) const {
+    if (m_pDirector == nullptr) {
+        return false;
+    }
+    shot = m_pDirector->GetCurrentShot();
+    return true;
+}
+
+void CameraManager::SetDirectorShot(CameraShotBase* shot) {
+    if (m_pDirector != nullptr) {
+        m_pDirector->SetCurrentShot(shot);
+    }
 }
 
 CameraShotBase* CameraManager::GetShotByID(std::int32_t index) const {

@@ -5,13 +5,17 @@
 #include <cstdint>
 
 #include "assets/zone/camera_man_services.h"
+#include "entities/camera_shot_services.h"
 #include "foundation/core/singleton.h"
 #include "foundation/maths/matrix.h"
 #include "framework/messages/event_handler.h"
 #include "framework/modules/module.h"
 #include "world/camera_system/camera_director.h"
 
-class CameraManager final : public iModule, public BasicSingleton<CameraManager>, public ZTS::CEventHandler {
+class CameraManager final : public iModule,
+                            public BasicSingleton<CameraManager>,
+                            public ZTS::CEventHandler,
+                            public iCameraShotServices {
 public:
     static constexpr std::int32_t kMaxShots = 100;
     static inline float m_FarClipPlaneMax = 100000.0f;
@@ -39,17 +43,19 @@ public:
                            sCameraUpdate& out) const;
 
     // False when the array is full or a shot of the same name is registered.
-    bool RegisterShot(CameraShotBase* shot);
-    void UnRegisterShot(CameraShotBase* shot);
-    [[nodiscard]] CameraShotBase* GetShotByName(const char* name) const;
+    bool RegisterShot(CameraShotBase* shot) override;
+    void UnRegisterShot(CameraShotBase* shot) override;
+    [[nodiscard]] CameraShotBase* GetShotByName(const char* name) const override;
     [[nodiscard]] CameraShotBase* GetShotByID(std::int32_t index) const;
 
     [[nodiscard]] CameraDirector* GetDirector() const { return m_pDirector; }
+    [[nodiscard]] bool GetDirectorShot(CameraShotBase*& shot) const override;
+    void SetDirectorShot(CameraShotBase* shot) override;
     [[nodiscard]] std::int32_t GetNumActiveShots() const { return m_NumActiveShots; }
     [[nodiscard]] std::int32_t GetLiveBridgeCam() const { return m_BridgeRenderCam; }
     [[nodiscard]] std::uint16_t GetBridgeCam(std::int32_t i) const { return m_BridgeCamArray[i & 1]; }
     [[nodiscard]] const sCameraUpdate& GetLastCameraUpdate() const { return m_LastCameraUpdate; }
-    [[nodiscard]] const cMatrix& GetViewMatrix() const { return m_ViewMatrix; }
+    [[nodiscard]] const cMatrix& GetViewMatrix() const override { return m_ViewMatrix; }
     [[nodiscard]] const cMatrix& GetInvViewMatrix() const { return m_InvViewMatrix; }
     [[nodiscard]] float GetAspectRatio() const { return m_AspectRatio; }
     [[nodiscard]] bool IsDirectorCameraEnabled() const { return m_ZTSDirectorCameraEnabled; }

@@ -2,8 +2,8 @@
 // and field of view into it each update and activates it; the cut-scene manager lets it go when the
 // cut-scene ends. One instance, made when a level opens.
 #pragma once
+#include "entities/camera_shot.h"
 #include "foundation/core/singleton.h"
-#include "world/camera_system/camera_shot.h"
 
 class CorvelGameCamera final : public CameraShotBase, public BasicSingleton<CorvelGameCamera> {
 public:

@@ -1,6 +1,6 @@
 // The front end's camera shot: the world camera switches to it while a front-end screen fills the view.
 #pragma once
-#include "world/camera_system/camera_shot.h"
+#include "entities/camera_shot.h"
 
 class FEngCameraShot final : public CameraShotBase {
 public:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assets/tests/stream_test_fixture.h"
+#include "entities/camera_shot.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/pyra_small_alloc.h"
 #include "framework/clocks/clocks.h"
@@ -30,7 +31,6 @@
 #include "render/shader/tests/texture_test_memory.h"
 #include "tests/support/golden_picture.h"
 #include "world/camera_system/camera_manager.h"
-#include "world/camera_system/camera_shot.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/camera_shot_services.h"
 #include "entities/hybrid_system/game_camera_services.h"
 #include "foundation/core/service.h"
 #include "framework/clocks/clocks.h"
@@ -91,6 +92,16 @@ TEST_F(CameraManagerTest, ShotsRegisterByUniqueNameUpToAHundred) {
     TestShot extra("Extra");
     EXPECT_EQ(mManager->GetShotByName("Extra"), nullptr);
     EXPECT_EQ(mManager->GetNumActiveShots(), 100);
+}
+
+// The shots reach the manager through a slot that goes with it: a shot left after the manager is destroyed
+// leaves without calling into it.
+TEST_F(CameraManagerTest, TheShotsSlotGoesWithTheManager) {
+    EXPECT_EQ(Service<iCameraShotServices>::Get(), mManager.get());
+    Add("A");
+    mManager.reset();
+    EXPECT_EQ(Service<iCameraShotServices>::Get(), nullptr);
+    mShots.clear();
 }
 
 TEST_F(CameraManagerTest, CleaningForgetsEveryShotAndTheTimerAndTheDirectorStartsAgain) {

@@ -7,6 +7,7 @@
 #include "animation/chr_cntl.h"
 #include "animation/qrt_runtime/anim_tree.h"
 #include "animation/qrt_runtime/qrt_data_manager.h"
+#include "entities/camera_shot_services.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/agent/plugin_agent.h"
@@ -17,7 +18,6 @@
 #include "framework/clocks/dispatcher.h"
 #include "platform/os/os_report.h"
 #include "render/framework/models/model_skin.h"
-#include "world/camera_system/camera_manager.h"
 
 namespace {
 
@@ -664,8 +664,7 @@ bool PluginAnimate::IsInView() {
         mpHybrid->mPosition.Apply(m_pQRTData->boneMatrices[m_ClipNodeBoneIdx].wa, point);
     }
     m_InViewCone = true;
-    const CameraManager* cameras = CameraManager::GetInstance();
-    if (cameras != nullptr) {
+    if (const iCameraShotServices* const cameras = Service<iCameraShotServices>::Get()) {
         const cMatrix& view = cameras->GetViewMatrix();
         const cVector forward = view.za;
         const cVector back = view.wa - forward;  // a point one unit behind the camera

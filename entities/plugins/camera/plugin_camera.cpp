@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "entities/camera_shot_services.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/hybrids/hybrid_curves.h"
-#include "world/camera_system/camera_manager.h"
 
 void PluginBaseCamera::Init(HybridPluginSeed* seed) {
     const auto* base = static_cast<const PluginSeedBaseCamera*>(seed);
@@ -56,17 +56,18 @@ void PluginGenericCamera::EnterShot() {
     if (m_pOldCamShot != nullptr) {
         return;
     }
-    CameraManager* const manager = CameraManager::GetInstance();
-    if (manager == nullptr || manager->GetDirector() == nullptr) {
+    iCameraShotServices* const cameras = Service<iCameraShotServices>::Get();
+    CameraShotBase* current = nullptr;
+    if (cameras == nullptr || !cameras->GetDirectorShot(current)) {
         return;
     }
-    m_pOldCamShot = manager->GetDirector()->GetCurrentShot();
-    manager->GetDirector()->SetCurrentShot(this);
+    m_pOldCamShot = current;
+    cameras->SetDirectorShot(this);
 }
 
 void PluginGenericCamera::ExitShot() {
-    if (CameraManager* const manager = CameraManager::GetInstance(); manager != nullptr && manager->GetDirector()) {
-        manager->GetDirector()->SetCurrentShot(m_pOldCamShot);
+    if (iCameraShotServices* const cameras = Service<iCameraShotServices>::Get()) {
+        cameras->SetDirectorShot(m_pOldCamShot);
     }
     m_pOldCamShot = nullptr;
 }

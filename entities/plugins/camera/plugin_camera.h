@@ -4,10 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "entities/camera_shot.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "foundation/maths/matrix.h"
 #include "render/framework/memory/resources.h"
-#include "world/camera_system/camera_shot.h"
 
 struct alignas(16) PluginSeedBaseCamera : HybridPluginSeed {
     const char* mCameraName;

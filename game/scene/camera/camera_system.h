@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "entities/camera_shot.h"
 #include "foundation/maths/time.h"
 #include "game/scene/camera/camera_transitions.h"
-#include "world/camera_system/camera_shot.h"
 
 class cVNCameraSystem final : public CameraShotBase {
 public:

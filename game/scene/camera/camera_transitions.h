@@ -6,7 +6,7 @@
 
 #include "animation/anim_manager/brimbo_anim_player.h"
 #include "animation/spline/non_uniform_spline.h"
-#include "world/camera_system/camera_shot.h"
+#include "entities/camera_shot.h"
 
 class AnimAssetClient;
 class cVNCameraPlugin;

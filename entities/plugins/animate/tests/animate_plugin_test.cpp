@@ -18,6 +18,7 @@
 #include "animation/qrt_runtime.h"
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/qrt_data_manager.h"
+#include "entities/camera_shot.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/plugins/behaviour_services.h"
@@ -39,7 +40,6 @@
 #include "tools/formats/byte_put.h"
 #include "tools/formats/rcb_writer.h"
 #include "world/camera_system/camera_manager.h"
-#include "world/camera_system/camera_shot.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "world/camera_system/camera_shot.h"
+#include "entities/camera_shot.h"
 
 #include <numbers>
 
+#include "entities/camera_shot_services.h"
 #include "foundation/maths/geometry.h"
-#include "world/camera_system/camera_manager.h"
 
 void CameraShotState::SetDefaults() {
     m_Position = VectorZero;
@@ -61,8 +61,8 @@ void CameraShotBase::Init(const char* name, bool registerShot) {
     m_InTransition = false;
     m_SkipRenderInterpolation = false;
     if (registerShot) {
-        if (CameraManager* manager = CameraManager::GetInstance()) {
-            (void)manager->RegisterShot(this);
+        if (iCameraShotServices* const cameras = Service<iCameraShotServices>::Get()) {
+            (void)cameras->RegisterShot(this);
         }
     }
 }
@@ -72,8 +72,8 @@ void CameraShotBase::DeInit() {
 }
 
 void CameraShotBase::LeaveManager() {
-    CameraManager* const manager = CameraManager::GetInstance();
-    if (manager != nullptr && manager->GetShotByName(GetName()) != nullptr) {
-        manager->UnRegisterShot(this);
+    iCameraShotServices* const cameras = Service<iCameraShotServices>::Get();
+    if (cameras != nullptr && cameras->GetShotByName(GetName()) != nullptr) {
+        cameras->UnRegisterShot(this);
     }
 }
