@@ -57,6 +57,7 @@ format:
 
 lint:
 	scripts/lint-host-calls.sh
+	scripts/check-layers.py
 
 clean:
 	rm -rf build
