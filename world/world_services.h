@@ -1,7 +1,6 @@
-// What lower subsystems call of the world services.
+// What the screens and the programs call of the world services: its command strings and the front end's camera.
 #pragma once
 
-#include "foundation/containers/callback.h"
 #include "foundation/core/service.h"
 
 class iWorldServices {

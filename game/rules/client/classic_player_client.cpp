@@ -6,6 +6,7 @@
 #include "framework/services/input_services.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
+#include "game/rules/classic/scene_card.h"
 #include "game/rules/client/prompt_sample.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"

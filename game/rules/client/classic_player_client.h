@@ -11,20 +11,6 @@ class cVNTile;
 
 namespace Vant {
 
-// The title bar of a choice dialog.
-struct TitleBarType {
-    enum Enum : std::int32_t {
-        Default = 0,
-        PayRent = 1,
-        PayBail = 2,
-        Ziruru = 3,
-        ZevOdive = 4,
-        GoToJail = 5,
-        GetOutOfJail = 6,
-        Count = 7
-    };
-};
-
 class cVNCPlayerClient final : public cVNCClient {
 public:
     static constexpr std::int32_t kMaxProperties = 28;
